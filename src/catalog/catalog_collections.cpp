@@ -1,0 +1,83 @@
+#include "catalog/catalog_collections.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_entry.h"
+#include "catalog/row_sort.h"
+#include "text/short_string.h"
+#include "tui/objects/counted_str.h"
+
+int FileOrderCollection::Compare(const char* key1, const char* key2) const {
+  return CompareFileFields(StrOf(key1), StrOf(key2));
+}
+
+int MapOrderCollection::Compare(const char* key1, const char* key2) const {
+  return CompareMapKeys(StrOf(key1), StrOf(key2));
+}
+
+int MapList::Compare(const char* key1, const char* key2) const {
+  return Sign(StrCompare(StrOf(key1).substr(0, 3), StrOf(key2).substr(0, 3)));
+}
+
+bool MapList::SearchCode(std::string_view code, int32_t& index) const {
+  const std::string_view key = code.substr(0, 3);
+  char probe[4];
+  probe[0] = static_cast<char>(key.size());
+  std::memcpy(probe + 1, key.data(), key.size());
+  return Search(probe, index);
+}
+
+void RebuildMapOrder(const FileOrderCollection* rows,
+                     MapOrderCollection& mapOrder) {
+  mapOrder.DeleteAll();
+  if (rows == nullptr || rows->Count() == 0) return;
+
+  // Rows with a whole map field (16 characters or more, as every row the
+  // program makes) have map keys that are the map code followed by the
+  // file-name field; as the rows come in file-name order, a stable sort by
+  // map code alone gives the map order.
+  std::vector<uint32_t> keys;
+  keys.reserve(static_cast<std::size_t>(rows->Count()));
+  bool wholeMapFields = true;
+  rows->ForEach([&](char* row) {
+    const std::string_view text = StrOf(row);
+    wholeMapFields = wholeMapFields && text.size() >= kMapFieldStart + kMapFieldWidth;
+    keys.push_back(MapCodeKey(text));
+  });
+  if (wholeMapFields) {
+    const std::vector<uint32_t> order = StableOrderByKey24(keys);
+    keys = {};
+    for (const uint32_t i : order) {
+      mapOrder.AtInsert(mapOrder.Count(), rows->At(static_cast<int32_t>(i)));
+    }
+    return;
+  }
+  keys = {};
+
+  // Rows of other lengths: sort by the whole key; ties keep the order of
+  // rows, and an equal key is dropped as Insert would drop it.
+  std::vector<KeyedRow> keyed;
+  keyed.reserve(static_cast<std::size_t>(rows->Count()));
+  rows->ForEach([&](char* row) {
+    const std::string_view text = StrOf(row);
+    std::string key(MapField(text));
+    key += FileField(text);
+    keyed.push_back({KeyPrefix(key), row});
+  });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const KeyedRow& x, const KeyedRow& y) {
+                     if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+                     return CompareMapKeys(StrOf(x.Row), StrOf(y.Row)) < 0;
+                   });
+  const char* previous = nullptr;
+  for (const KeyedRow& k : keyed) {
+    if (previous != nullptr && CompareMapKeys(StrOf(previous), StrOf(k.Row)) == 0) {
+      continue;
+    }
+    mapOrder.AtInsert(mapOrder.Count(), k.Row);
+    previous = k.Row;
+  }
+}

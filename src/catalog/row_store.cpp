@@ -1,0 +1,31 @@
+#include "catalog/row_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/short_string.h"
+
+char* RowStore::NewRow(std::string_view row) {
+  const std::size_t length = std::min(row.size(), kMaxStrLength);
+  char* counted = nullptr;
+  if (std::vector<char*>& spare = released_[length]; !spare.empty()) {
+    counted = spare.back();
+    spare.pop_back();
+  } else {
+    if (used_ + length + 1 > kChunkSize) {
+      // Left unwritten, the new chunk's pages stay out of memory until rows
+      // fill them.
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+      used_ = 0;
+    }
+    counted = chunks_.back().get() + used_;
+    used_ += length + 1;
+  }
+  counted[0] = static_cast<char>(length);
+  std::memcpy(counted + 1, row.data(), length);
+  return counted;
+}
+
+void RowStore::Release(char* row) {
+  released_[static_cast<unsigned char>(row[0])].push_back(row);
+}

@@ -1,0 +1,81 @@
+#include "catalog/text_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kMaxLine = 255;
+}  // namespace
+
+LineReader::LineReader(FileSystem& files, int fd, off_t size)
+    : files_(files), fd_(fd), left_(size) {
+  buffer_.resize(static_cast<std::size_t>(
+      std::min<off_t>(std::max<off_t>(size, 1), static_cast<off_t>(kBufferSize))));
+}
+
+bool LineReader::Fill() {
+  if (pos_ < end_) return true;
+  if (finished_ || failed_ || left_ <= 0) {
+    finished_ = finished_ || left_ <= 0;
+    return false;
+  }
+  const auto want = static_cast<std::size_t>(
+      std::min<off_t>(left_, static_cast<off_t>(buffer_.size())));
+  const ssize_t n = files_.Read(fd_, buffer_.data(), want);
+  if (n < 0) {
+    failed_ = true;
+    return false;
+  }
+  if (n == 0) {  // the file shrank since its size was taken
+    finished_ = true;
+    return false;
+  }
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(n);
+  left_ -= n;
+  return true;
+}
+
+LineReader::Result LineReader::Next(std::string_view& line) {
+  std::size_t length = 0;
+  bool any = false;  // a byte of this line (or its end) was met
+  for (;;) {
+    if (!Fill()) break;
+    if (skipLf_) {
+      skipLf_ = false;
+      if (buffer_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
+    const char* start = buffer_.data() + pos_;
+    const std::size_t available = end_ - pos_;
+    std::size_t n = 0;
+    while (n < available && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+    if (length < kMaxLine) {
+      const std::size_t take = std::min(n, kMaxLine - length);
+      std::memcpy(line_ + length, start, take);
+      length += take;
+    }
+    pos_ += n;
+    any = any || n > 0;
+    if (n == available) continue;
+    if (start[n] == kCtrlZ) {
+      finished_ = true;
+      pos_ = end_;
+      break;
+    }
+    ++pos_;  // the CR
+    skipLf_ = true;
+    line = std::string_view(line_, length);
+    return Result::Line;
+  }
+  if (failed_) return Result::Error;
+  if (any) {
+    line = std::string_view(line_, length);
+    return Result::Line;
+  }
+  return Result::End;
+}

@@ -1,0 +1,38 @@
+// Reading the lines of a catalog or map list file. A line ends at CR and an
+// LF right after the CR belongs to the line end; any other LF is part of the
+// line. Of a longer line only the first 255 bytes are taken. A Ctrl+Z byte
+// ends the file, and the last line may lack its line end.
+#pragma once
+
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/file_system.h"
+
+class LineReader {
+ public:
+  enum class Result { Line, End, Error };
+
+  // Reads fd, a regular file of the given size, never past that size.
+  LineReader(FileSystem& files, int fd, off_t size);
+
+  // The next line; the view stays valid until the next call. An empty
+  // line is returned as such.
+  Result Next(std::string_view& line);
+
+ private:
+  // Makes at least one unread byte available; false at the end or on error.
+  bool Fill();
+
+  FileSystem& files_;
+  int fd_;
+  off_t left_;  // bytes of the file not read yet
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool failed_ = false;
+  bool finished_ = false;   // Ctrl+Z or the physical end met
+  bool skipLf_ = false;     // the previous line ended at a CR
+  char line_[255];
+};

@@ -1,0 +1,29 @@
+// Path text and look-ups that the program's files need.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+// The directory part of path ("." when it has none, "/" for the root).
+std::string DirName(const std::string& path);
+// The last component of path.
+std::string BaseName(const std::string& path);
+// dir and name joined by one "/".
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// Follows symbolic links from path, at most a fixed number of hops, to the
+// file that a write should replace; a path that does not exist yet is its
+// own target. False (errno ELOOP) when the links do not end.
+bool ResolveLinks(FileSystem& files, const std::string& path,
+                  std::string& target);
+
+// A file in path's directory whose name differs from path's only in the
+// case of ASCII letters (the first such name in byte order); empty when
+// there is none.
+std::string FindIgnoringCase(FileSystem& files, const std::string& path);
+
+// Opens path for reading without blocking when it is a regular file;
+// size receives its size. -1 for a missing file, a directory, a FIFO, a
+// device or any other failure.
+int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size);

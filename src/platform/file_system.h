@@ -1,0 +1,40 @@
+// The system calls on files that the program has to survive failing. The
+// program reaches them only through a FileSystem, so that tests can make any
+// of them fail on purpose. Each call returns what the system call returns
+// (-1 with errno set on failure).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Open(const std::string& path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size);
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
+  virtual int Fstat(int fd, struct stat& info);
+  virtual int Stat(const std::string& path, struct stat& info);
+  virtual int Lstat(const std::string& path, struct stat& info);
+  virtual ssize_t Readlink(const std::string& path, std::string& target);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Unlink(const std::string& path);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  // The names in a directory other than "." and ".."; false when it cannot
+  // be read.
+  virtual bool ListDirectory(const std::string& path,
+                             std::vector<std::string>& names);
+};
+
+// The operating system's own files.
+FileSystem& SystemFiles();
+
+// Writes all of data, looping over short writes and interrupted calls.
+bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size);

@@ -1,0 +1,40 @@
+// Saving a file so that a failure never leaves a half-written file in place
+// of a good one, and never changes what the file is to the system (its
+// links, owner and permissions).
+//
+// Normally the content goes to a new file in the same directory, which gets
+// the old file's owner and permissions, is flushed and renamed over it. When
+// that cannot be done (the directory takes no new file, the file has several
+// hard links, its owner cannot be kept, the rename is refused), the file is
+// rewritten in place after a flushed copy of its old content has been made
+// beside it or in a spare directory; a failed rewrite puts the old content
+// back, and when even that fails the copy is kept and named.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+enum class SaveResult {
+  Saved,
+  OpenFailed,   // no file could be created or opened for the content
+  WriteFailed,  // writing or flushing the content failed
+};
+
+struct SaveOutcome {
+  SaveResult Result = SaveResult::Saved;
+  // Where the old content is kept when it could not be put back; empty
+  // otherwise.
+  std::string KeptCopy;
+};
+
+// Calls emit with each piece of the content in turn; returns false as soon
+// as emit does.
+using ContentWriter =
+    std::function<bool(const std::function<bool(std::string_view)>& emit)>;
+
+SaveOutcome SaveFileSafely(FileSystem& files, const std::string& path,
+                           const ContentWriter& content,
+                           const std::string& spareDir);

@@ -1,0 +1,16 @@
+// A sorted collection of counted strings (see counted_str.h) that owns them:
+// freeing an item or destroying the collection disposes of the strings.
+// Strings compare in byte order, a proper beginning first.
+#pragma once
+
+#include "tui/objects/collection.h"
+
+class TStringCollection : public TSortedCollection<char> {
+ public:
+  ~TStringCollection() override { FreeAll(); }
+
+  int Compare(const char* key1, const char* key2) const override;
+
+ protected:
+  void FreeItem(char* item) override;
+};
