@@ -1,0 +1,140 @@
+#include "catalog/catalog_collections.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tui/objects/counted_str.h"
+
+namespace {
+
+std::vector<std::string> Rows(const TCollection<char>& c) {
+  std::vector<std::string> out;
+  c.ForEach([&](char* row) { out.emplace_back(StrOf(row)); });
+  return out;
+}
+
+// Inserts a row as a catalog window does: into both orders, unless its
+// file name is already there.
+bool InsertBoth(FileOrderCollection& rows, MapOrderCollection& map,
+                const std::string& text) {
+  char* row = rows.NewRow(text);
+  int32_t index = 0;
+  if (rows.Search(row, index)) {
+    rows.DisposeRow(row);
+    return false;
+  }
+  rows.Insert(row);
+  map.Insert(row);
+  return true;
+}
+
+// The reference map order: every row inserted one by one.
+std::vector<std::string> MapOrderByInsertion(const FileOrderCollection& rows) {
+  MapOrderCollection map;
+  rows.ForEach([&](char* row) { map.Insert(row); });
+  return Rows(map);
+}
+
+TEST(CatalogOrders, SortByTheirKeys) {
+  FileOrderCollection rows;
+  MapOrderCollection map;
+  for (const char* row : {"README       A10", "ABCD     TXT A05", "ABC      TXT A10",
+                          "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}) {
+    EXPECT_TRUE(InsertBoth(rows, map, row));
+  }
+  EXPECT_EQ(Rows(rows), (std::vector<std::string>{
+                            "ABC      TXT A10", "ABCD     TXT A05", "README       A10",
+                            "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}));
+  EXPECT_EQ(Rows(map), (std::vector<std::string>{
+                           "abc      TXT A01", "ABCD     TXT A05", "README   TXT A05",
+                           "ABC      TXT A10", "README       A10", "Zed      DOC B01"}));
+}
+
+TEST(CatalogOrders, AFileNameIsKeptOutWhateverItsMapCode) {
+  FileOrderCollection rows;
+  MapOrderCollection map;
+  EXPECT_TRUE(InsertBoth(rows, map, "README   TXT A05"));
+  EXPECT_FALSE(InsertBoth(rows, map, "README   TXT B99"));
+  EXPECT_TRUE(InsertBoth(rows, map, "README   DOC B99"));
+  EXPECT_EQ(rows.Count(), 2);
+  EXPECT_EQ(map.Count(), 2);
+  char* key = rows.NewRow("README   TXT");  // a key need not be a whole row
+  int32_t index = -1;
+  EXPECT_TRUE(rows.Search(key, index));
+  EXPECT_EQ(StrOf(rows.At(index)), "README   TXT A05");
+  rows.DisposeRow(key);
+}
+
+TEST(CatalogOrders, RebuildMapOrderOfNothingIsEmpty) {
+  MapOrderCollection map;
+  FileOrderCollection rows;
+  InsertBoth(rows, map, "A        TXT A01");
+  RebuildMapOrder(&rows, map);
+  EXPECT_EQ(map.Count(), 1);
+  RebuildMapOrder(nullptr, map);
+  EXPECT_EQ(map.Count(), 0);
+}
+
+// Random rows, some of them of odd lengths as a file edited by hand may
+// hold, inserted and removed in both orders alike: the map order kept in
+// step equals a rebuilt one, which equals inserting the rows one by one.
+TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
+  for (const bool oddRows : {false, true}) {
+    SCOPED_TRACE(oddRows ? "rows of any length" : "rows of 16 characters");
+    std::mt19937 random(oddRows ? 11 : 5);
+    auto pick = [&](const char* set) {
+      return set[random() % std::char_traits<char>::length(set)];
+    };
+    FileOrderCollection rows;
+    MapOrderCollection map;
+    std::vector<std::string> inserted;
+    for (int i = 0; i < 40000; ++i) {
+      std::string row;
+      for (int c = 0; c < 12; ++c) row += pick("ABC ");
+      row += ' ';
+      row += pick("ABz");
+      row += pick("01");
+      row += pick("019");
+      if (oddRows && i % 5 == 0) row.resize(random() % 20);
+      if (oddRows && i % 7 == 0) row += "TAIL";
+      if (row.empty()) continue;
+      if (InsertBoth(rows, map, row)) inserted.push_back(row);
+    }
+    for (std::size_t i = 0; i < inserted.size(); i += 3) {
+      char* key = rows.NewRow(inserted[i]);
+      int32_t index = 0;
+      ASSERT_TRUE(rows.Search(key, index));
+      map.Delete(rows.At(index));
+      rows.Free(key);
+      rows.DisposeRow(key);
+    }
+    ASSERT_GT(rows.Count(), 16380);
+    ASSERT_EQ(map.Count(), rows.Count());
+    const std::vector<std::string> kept = Rows(map);
+    RebuildMapOrder(&rows, map);
+    EXPECT_EQ(Rows(map), kept);
+    EXPECT_EQ(Rows(map), MapOrderByInsertion(rows));
+  }
+}
+
+TEST(MapList, OrdersByTheFirstThreeCharacters) {
+  MapList list;
+  for (const char* line : {"B07 Harbour", "A05 Old town", "B07 Second", "b07 lower"}) {
+    char* item = NewStr(line);
+    const int32_t before = list.Count();
+    list.Insert(item);
+    if (list.Count() == before) DisposeStr(item);
+  }
+  EXPECT_EQ(Rows(list),
+            (std::vector<std::string>{"A05 Old town", "B07 Harbour", "b07 lower"}));
+  int32_t index = -1;
+  EXPECT_TRUE(list.SearchCode("B07 anything", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(list.SearchCode("B08", index));
+  EXPECT_EQ(index, 2);
+}
+
+}  // namespace
