@@ -13,29 +13,27 @@ std::string_view MapField(std::string_view row) {
   return row.substr(kMapFieldStart, kMapFieldWidth);
 }
 
-void NormalizeFileName(FixedString<12>& s) {
-  std::string text = s.str();
-  TrimLeft(text);
-  UpperCase(text);
-  const std::string name = PadRight(StrBefore(text, "."), ' ', 9);
-  const std::string ext = PadRight(StrAfter(text, "."), ' ', 3);
-  s = name + ext;
+void NormalizeFileName(std::string& s) {
+  TrimLeft(s);
+  UpperCase(s);
+  const std::string name = PadRight(StrBefore(s, "."), ' ', 9);
+  const std::string ext = PadRight(StrAfter(s, "."), ' ', 3);
+  s = LeftStr(name + ext, kFileFieldWidth);
 }
 
-void NormalizeMapCode(FixedString<3>& s) {
-  std::string text = s.str();
-  TrimLeft(text);
-  text = TrimRight(text);
-  UpperCase(text);
-  if (text.size() == 2) text.insert(1, 1, '0');
-  s = text;
+void NormalizeMapCode(std::string& s) {
+  TrimLeft(s);
+  s = TrimRight(s);
+  UpperCase(s);
+  if (s.size() == 2) s.insert(1, 1, '0');
 }
 
 CatalogRow EntryToRow(const CatalogEntry& entry) {
-  CatalogEntry copy = entry;
-  NormalizeFileName(copy.File);
-  NormalizeMapCode(copy.Map);
-  return copy.File.str() + ' ' + copy.Map.str();
+  std::string file = entry.File.str();
+  std::string map = entry.Map.str();
+  NormalizeFileName(file);
+  NormalizeMapCode(map);
+  return file + ' ' + map;
 }
 
 CatalogEntry RowToEntry(std::string_view row) {

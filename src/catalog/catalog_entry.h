@@ -28,9 +28,10 @@ std::string_view FileField(std::string_view row);
 std::string_view MapField(std::string_view row);
 
 // Turns a typed file name into the 12-character file-name field.
-void NormalizeFileName(FixedString<12>& s);
-// Trims, upper-cases and widens B7 to B07.
-void NormalizeMapCode(FixedString<3>& s);
+void NormalizeFileName(std::string& s);
+// Trims, upper-cases and widens B7 to B07. A caller holding the code in a
+// 3-character field normalises what the field kept.
+void NormalizeMapCode(std::string& s);
 
 CatalogRow EntryToRow(const CatalogEntry& entry);
 CatalogEntry RowToEntry(std::string_view row);

@@ -1,5 +1,6 @@
 #include "catalog/catalog_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "catalog/catalog_entry.h"
@@ -61,7 +62,10 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName
         continue;
       }
       inOrder = false;
-      keyed.reserve(static_cast<std::size_t>(size / 16) + 1);
+      // Room for rows of 16 bytes and their line ends; untouched capacity
+      // costs address space, not memory.
+      constexpr off_t kMaxReserve = off_t{1} << 26;
+      keyed.reserve(static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) + 1);
       rows->ForEach([&](char* r) {
         keyed.push_back({KeyPrefix(FileField(StrOf(r))), r});
       });

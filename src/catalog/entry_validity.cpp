@@ -46,7 +46,7 @@ bool IsValidFileName(std::string_view text) {
 }
 
 bool IsValidMapCode(std::string_view text, const MapList* mapList) {
-  FixedString<3> code = LeftStr(text, 3);
+  std::string code = LeftStr(text, 3);
   NormalizeMapCode(code);
   if (mapList == nullptr || mapList->Count() == 0) {
     return code.size() == 3 && PictureMatch("A99", code);

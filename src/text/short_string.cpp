@@ -66,6 +66,7 @@ std::string LeftStr(std::string_view s, uint8_t n) {
 
 std::string StrAfter(std::string_view s, std::string_view sub) {
   s = Clip(s);
+  sub = Clip(sub);
   if (sub.empty()) return {};
   const std::size_t at = s.find(sub);
   if (at == std::string_view::npos) return {};
@@ -74,6 +75,7 @@ std::string StrAfter(std::string_view s, std::string_view sub) {
 
 std::string StrBefore(std::string_view s, std::string_view sub) {
   s = Clip(s);
+  sub = Clip(sub);
   if (sub.empty()) return std::string(s);
   return std::string(s.substr(0, s.find(sub)));
 }
