@@ -14,16 +14,14 @@ CatalogEntry Entry(const std::string& file, const std::string& map) {
   return e;
 }
 
-std::string NormalFileName(const std::string& typed) {
-  FixedString<12> s = typed;
+std::string NormalFileName(std::string s) {
   NormalizeFileName(s);
-  return s.str();
+  return s;
 }
 
-std::string NormalMapCode(const std::string& typed) {
-  FixedString<3> s = typed;
+std::string NormalMapCode(std::string s) {
   NormalizeMapCode(s);
-  return s.str();
+  return s;
 }
 
 TEST(CatalogEntry, FieldsKeepTheirCapacities) {
@@ -46,6 +44,7 @@ TEST(NormalizeFileName, GivesNamePaddedTo9AndExtensionTo3) {
       {"a.html", "A        HTM"},
       {"abcdefghij.txt", "ABCDEFGHIJTX"},
       {"abcdefgh.txt", "ABCDEFGH TXT"},
+      {"   abcdefgh.txt", "ABCDEFGH TXT"},  // trimmed before it is cut
       {"a.b.c", "A        B.C"},
       {".txt", "         TXT"},
       {"", "            "},
@@ -67,6 +66,7 @@ TEST(NormalizeMapCode, TrimsUpperCasesAndWidensTwoCharacters) {
       {" c12 ", "C12"}, {"c1", "C01"}, {"b7", "B07"}, {"B07", "B07"},
       {"c", "C"},       {"", ""},      {"   ", ""},  {" b7", "B07"},
       {"b7 ", "B07"},   {"\tb\t", "B"}, {"zz", "Z0Z"}, {"7b", "70B"},
+      {"   b7   ", "B07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -86,7 +86,8 @@ TEST(EntryToRow, LaysOutTheFixedColumns) {
       {"empty map", Entry("notes.txt", ""), "NOTES    TXT "},
       {"empty file", Entry("", "A05"), "             A05"},
       {"empty entry", Entry("", ""), "             "},
-      {"long name", Entry("abcdefghij.txt", "c1"), "ABCDEFGHIJTX C01"},
+      // The File field keeps "abcdefghij.t" of what was typed.
+      {"long name", Entry("abcdefghij.txt", "c1"), "ABCDEFGHIJT  C01"},
       {"map with blanks", Entry("x.y", " c "), "X        Y   C"},
   };
   for (const Case& c : cases) {

@@ -73,6 +73,8 @@ TEST(PictureMatch, EachPictureCharacterTakesItsClass) {
       {"A99", "b07", false},
       {"A99", "B7", false},
       {"A99", "B070", false},
+      {"A99", std::string("B07\0", 4), false},  // a trailing NUL still counts
+      {"9", std::string("5\0", 2), false},
       {"", "", true},
       {"", "A", false},
       {"9", "", false},
