@@ -12,10 +12,12 @@ char* RowStore::NewRow(std::string_view row) {
     counted = spare.back();
     spare.pop_back();
   } else {
-    if (used_ + length + 1 > kChunkSize) {
+    if (used_ + length + 1 > chunkSize_) {
+      chunkSize_ = chunkSize_ == 0 ? kFirstChunkSize
+                                   : std::min(chunkSize_ * 2, kLargestChunkSize);
       // Left unwritten, the new chunk's pages stay out of memory until rows
       // fill them.
-      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
       used_ = 0;
     }
     counted = chunks_.back().get() + used_;

@@ -22,9 +22,13 @@ class RowStore {
   void Release(char* row);
 
  private:
-  static constexpr std::size_t kChunkSize = 1 << 20;
+  // Chunks start small, for the many small catalogs, and double up to the
+  // largest size.
+  static constexpr std::size_t kFirstChunkSize = 1 << 12;
+  static constexpr std::size_t kLargestChunkSize = 1 << 20;
 
   std::vector<std::unique_ptr<char[]>> chunks_;
-  std::size_t used_ = kChunkSize;  // bytes taken from the newest chunk
+  std::size_t chunkSize_ = 0;  // size of the newest chunk
+  std::size_t used_ = 0;       // bytes taken from the newest chunk
   std::array<std::vector<char*>, 256> released_;
 };
