@@ -31,10 +31,12 @@ std::vector<std::string> RowsOf(const FileOrderCollection& rows) {
 std::vector<std::string> ExpectedRows(std::string_view content) {
   std::map<std::string, std::string> byField;
   for (const std::string& line : LinesOf(content)) {
-    if (!line.empty()) byField.try_emplace(line.substr(0, 12), line);
+    if (!line.empty())
+      byField.try_emplace(line.substr(0, 12), line);
   }
   std::vector<std::string> rows;
-  for (auto& [field, row] : byField) rows.push_back(std::move(row));
+  for (auto& [field, row] : byField)
+    rows.push_back(std::move(row));
   return rows;
 }
 
@@ -75,7 +77,8 @@ void CheckMapOrder(const FileOrderCollection& rows) {
   for (int32_t i = 0; i < mapOrder.Count(); ++i) {
     const char* row = mapOrder.At(i);
     inMapOrder.push_back(row);
-    if (i == 0) continue;
+    if (i == 0)
+      continue;
     const char* before = mapOrder.At(i - 1);
     Require(mapOrder.Compare(before, row) < 0,
             "map order not ascending by its Compare");

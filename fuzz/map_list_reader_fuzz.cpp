@@ -25,7 +25,8 @@ constexpr std::string_view kDecoy = "ZZZ the wrong file\r\n";
 std::map<std::string, std::string> ExpectedLines(std::string_view content) {
   std::map<std::string, std::string> byCode;
   for (const std::string& line : LinesOf(content)) {
-    if (!line.empty()) byCode.try_emplace(line.substr(0, 3), line);
+    if (!line.empty())
+      byCode.try_emplace(line.substr(0, 3), line);
   }
   return byCode;
 }

@@ -28,7 +28,8 @@ class MemoryFiles : public FileSystem {
   void AddDirectory(const std::string& path) { directories_.insert(path); }
   // links is the link count the file reports, as if other names for it
   // existed elsewhere.
-  void AddFile(const std::string& path, std::string_view content,
+  void AddFile(const std::string& path,
+               std::string_view content,
                nlink_t links = 1);
 
   // The content of the file at path; null when there is none.

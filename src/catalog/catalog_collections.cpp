@@ -33,7 +33,8 @@ bool MapList::SearchCode(std::string_view code, int32_t& index) const {
 void RebuildMapOrder(const FileOrderCollection* rows,
                      MapOrderCollection& mapOrder) {
   mapOrder.DeleteAll();
-  if (rows == nullptr || rows->Count() == 0) return;
+  if (rows == nullptr || rows->Count() == 0)
+    return;
 
   // Rows with a whole map field (16 characters or more, as every row the
   // program makes) have map keys that are the map code followed by the
@@ -44,7 +45,8 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   bool wholeMapFields = true;
   rows->ForEach([&](char* row) {
     const std::string_view text = StrOf(row);
-    wholeMapFields = wholeMapFields && text.size() >= kMapFieldStart + kMapFieldWidth;
+    wholeMapFields =
+        wholeMapFields && text.size() >= kMapFieldStart + kMapFieldWidth;
     keys.push_back(MapCodeKey(text));
   });
   if (wholeMapFields) {
@@ -69,12 +71,14 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   });
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const KeyedRow& x, const KeyedRow& y) {
-                     if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+                     if (x.Prefix != y.Prefix)
+                       return x.Prefix < y.Prefix;
                      return CompareMapKeys(StrOf(x.Row), StrOf(y.Row)) < 0;
                    });
   const char* previous = nullptr;
   for (const KeyedRow& k : keyed) {
-    if (previous != nullptr && CompareMapKeys(StrOf(previous), StrOf(k.Row)) == 0) {
+    if (previous != nullptr &&
+        CompareMapKeys(StrOf(previous), StrOf(k.Row)) == 0) {
       continue;
     }
     mapOrder.AtInsert(mapOrder.Count(), k.Row);

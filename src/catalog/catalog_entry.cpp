@@ -9,7 +9,8 @@ std::string_view FileField(std::string_view row) {
 }
 
 std::string_view MapField(std::string_view row) {
-  if (row.size() <= kMapFieldStart) return {};
+  if (row.size() <= kMapFieldStart)
+    return {};
   return row.substr(kMapFieldStart, kMapFieldWidth);
 }
 
@@ -25,7 +26,8 @@ void NormalizeMapCode(std::string& s) {
   TrimLeft(s);
   s = TrimRight(s);
   UpperCase(s);
-  if (s.size() == 2) s.insert(1, 1, '0');
+  if (s.size() == 2)
+    s.insert(1, 1, '0');
 }
 
 CatalogRow EntryToRow(const CatalogEntry& entry) {

@@ -32,12 +32,14 @@ void AppendDistinct(std::vector<KeyedRow>& keyed, FileOrderCollection& rows) {
 
 }  // namespace
 
-std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName,
-                                                     const FileContext& context) {
+std::unique_ptr<FileOrderCollection> ReadCatalogFile(
+    const std::string& fileName,
+    const FileContext& context) {
   auto rows = std::make_unique<FileOrderCollection>();
   off_t size = 0;
   const int fd = OpenRegularFile(context.Files, fileName, size);
-  if (fd < 0) return rows;
+  if (fd < 0)
+    return rows;
 
   // Rows go straight into the collection while they come in ascending order,
   // as the program writes them; from the first row out of order on they are
@@ -50,7 +52,8 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName
   std::string_view line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     char* row = rows->NewRow(line);
     const uint64_t prefix = KeyPrefix(FileField(line));
     if (inOrder) {
@@ -65,7 +68,8 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName
       // Room for rows of 16 bytes and their line ends; untouched capacity
       // costs address space, not memory.
       constexpr off_t kMaxReserve = off_t{1} << 26;
-      keyed.reserve(static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) + 1);
+      keyed.reserve(static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) +
+                    1);
       rows->ForEach([&](char* r) {
         keyed.push_back({KeyPrefix(FileField(StrOf(r))), r});
       });
@@ -85,7 +89,8 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName
   return rows;
 }
 
-bool WriteCatalogFile(const std::string& fileName, const FileOrderCollection& rows,
+bool WriteCatalogFile(const std::string& fileName,
+                      const FileOrderCollection& rows,
                       const FileContext& context) {
   const ContentWriter content =
       [&rows](const std::function<bool(std::string_view)>& emit) {
@@ -93,7 +98,8 @@ bool WriteCatalogFile(const std::string& fileName, const FileOrderCollection& ro
         buffer.reserve(kWriteChunk + 260);
         bool ok = true;
         rows.ForEach([&](char* row) {
-          if (!ok) return;
+          if (!ok)
+            return;
           buffer += StrOf(row);
           buffer += "\r\n";
           if (buffer.size() >= kWriteChunk) {

@@ -12,11 +12,13 @@
 // the first one read stays. A file that cannot be opened, or is not a
 // regular file, gives an empty catalog and no message; a read failure is
 // reported and keeps the rows read before it. Empty lines are skipped.
-std::unique_ptr<FileOrderCollection> ReadCatalogFile(const std::string& fileName,
-                                                     const FileContext& context);
+std::unique_ptr<FileOrderCollection> ReadCatalogFile(
+    const std::string& fileName,
+    const FileContext& context);
 
 // Writes rows in the collection's order, each followed by CR LF, replacing
 // the file only once every row is safely written. True when the file now
 // holds every row; failures are reported as "Open error" or "Write error".
-bool WriteCatalogFile(const std::string& fileName, const FileOrderCollection& rows,
+bool WriteCatalogFile(const std::string& fileName,
+                      const FileOrderCollection& rows,
                       const FileContext& context);

@@ -8,9 +8,12 @@ namespace {
 
 std::bitset<256> MakeFileNameChars() {
   std::bitset<256> set;
-  for (int c = 'A'; c <= 'Z'; ++c) set.set(static_cast<std::size_t>(c));
-  for (int c = 'a'; c <= 'z'; ++c) set.set(static_cast<std::size_t>(c));
-  for (int c = '0'; c <= '9'; ++c) set.set(static_cast<std::size_t>(c));
+  for (int c = 'A'; c <= 'Z'; ++c)
+    set.set(static_cast<std::size_t>(c));
+  for (int c = 'a'; c <= 'z'; ++c)
+    set.set(static_cast<std::size_t>(c));
+  for (int c = '0'; c <= '9'; ++c)
+    set.set(static_cast<std::size_t>(c));
   for (const char c : std::string_view("!#$%&'()-.@^_`{}~")) {
     set.set(static_cast<unsigned char>(c));
   }
@@ -19,7 +22,8 @@ std::bitset<256> MakeFileNameChars() {
 
 bool AllFileNameChars(std::string_view text) {
   for (const char c : text) {
-    if (!FileNameChars.test(static_cast<unsigned char>(c))) return false;
+    if (!FileNameChars.test(static_cast<unsigned char>(c)))
+      return false;
   }
   return true;
 }

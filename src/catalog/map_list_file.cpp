@@ -17,17 +17,20 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
   int fd = OpenRegularFile(context.Files, mapName, size);
   if (fd < 0) {
     const std::string other = FindIgnoringCase(context.Files, mapName);
-    if (other.empty()) return list;
+    if (other.empty())
+      return list;
     mapName = other;
     fd = OpenRegularFile(context.Files, mapName, size);
-    if (fd < 0) return list;
+    if (fd < 0)
+      return list;
   }
 
   LineReader reader(context.Files, fd, size);
   std::string_view line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     char* item = NewStr(line);
     int32_t index = 0;
     if (list->Search(item, index)) {
@@ -45,6 +48,7 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
 
 std::string MapDescription(const MapList& list, std::string_view code) {
   int32_t index = 0;
-  if (!list.SearchCode(code, index)) return {};
+  if (!list.SearchCode(code, index))
+    return {};
   return SubStr(StrOf(list.At(index)), 5, 255);
 }

@@ -13,8 +13,9 @@ char* RowStore::NewRow(std::string_view row) {
     spare.pop_back();
   } else {
     if (used_ + length + 1 > chunkSize_) {
-      chunkSize_ = chunkSize_ == 0 ? kFirstChunkSize
-                                   : std::min(chunkSize_ * 2, kLargestChunkSize);
+      chunkSize_ = chunkSize_ == 0
+                       ? kFirstChunkSize
+                       : std::min(chunkSize_ * 2, kLargestChunkSize);
       // Left unwritten, the new chunk's pages stay out of memory until rows
       // fill them.
       chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));

@@ -11,12 +11,13 @@ constexpr std::size_t kMaxLine = 255;
 
 LineReader::LineReader(FileSystem& files, int fd, off_t size)
     : files_(files), fd_(fd), left_(size) {
-  buffer_.resize(static_cast<std::size_t>(
-      std::min<off_t>(std::max<off_t>(size, 1), static_cast<off_t>(kBufferSize))));
+  buffer_.resize(static_cast<std::size_t>(std::min<off_t>(
+      std::max<off_t>(size, 1), static_cast<off_t>(kBufferSize))));
 }
 
 bool LineReader::Fill() {
-  if (pos_ < end_) return true;
+  if (pos_ < end_)
+    return true;
   if (finished_ || failed_ || left_ <= 0) {
     finished_ = finished_ || left_ <= 0;
     return false;
@@ -42,7 +43,8 @@ LineReader::Result LineReader::Next(std::string_view& line) {
   std::size_t length = 0;
   bool any = false;  // a byte of this line (or its end) was met
   for (;;) {
-    if (!Fill()) break;
+    if (!Fill())
+      break;
     if (skipLf_) {
       skipLf_ = false;
       if (buffer_[pos_] == '\n') {
@@ -53,7 +55,8 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     const char* start = buffer_.data() + pos_;
     const std::size_t available = end_ - pos_;
     std::size_t n = 0;
-    while (n < available && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+    while (n < available && start[n] != '\r' && start[n] != kCtrlZ)
+      ++n;
     if (length < kMaxLine) {
       const std::size_t take = std::min(n, kMaxLine - length);
       std::memcpy(line_ + length, start, take);
@@ -61,7 +64,8 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     }
     pos_ += n;
     any = any || n > 0;
-    if (n == available) continue;
+    if (n == available)
+      continue;
     if (start[n] == kCtrlZ) {
       finished_ = true;
       pos_ = end_;
@@ -72,7 +76,8 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     line = std::string_view(line_, length);
     return Result::Line;
   }
-  if (failed_) return Result::Error;
+  if (failed_)
+    return Result::Error;
   if (any) {
     line = std::string_view(line_, length);
     return Result::Line;

@@ -4,8 +4,8 @@
 // ends the file, and the last line may lack its line end.
 #pragma once
 
-#include <string_view>
 #include <sys/types.h>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -32,7 +32,7 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool failed_ = false;
-  bool finished_ = false;   // Ctrl+Z or the physical end met
-  bool skipLf_ = false;     // the previous line ended at a CR
+  bool finished_ = false;  // Ctrl+Z or the physical end met
+  bool skipLf_ = false;    // the previous line ended at a CR
   char line_[255];
 };

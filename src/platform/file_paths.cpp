@@ -8,8 +8,10 @@
 
 std::string DirName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
   return path.substr(0, slash);
 }
 
@@ -19,21 +21,26 @@ std::string BaseName(const std::string& path) {
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
+  if (dir.empty())
+    return name;
   return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
 
-bool ResolveLinks(FileSystem& files, const std::string& path,
+bool ResolveLinks(FileSystem& files,
+                  const std::string& path,
                   std::string& target) {
   constexpr int kMaxHops = 40;
   target = path;
   for (int hop = 0; hop < kMaxHops; ++hop) {
     struct stat info {};
-    if (files.Lstat(target, info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    if (files.Lstat(target, info) != 0 || !S_ISLNK(info.st_mode))
+      return true;
     std::string link;
-    if (files.Readlink(target, link) < 0) return true;
-    target = (!link.empty() && link[0] == '/') ? link
-                                               : JoinPath(DirName(target), link);
+    if (files.Readlink(target, link) < 0)
+      return true;
+    target = (!link.empty() && link[0] == '/')
+                 ? link
+                 : JoinPath(DirName(target), link);
   }
   errno = ELOOP;
   return false;
@@ -59,7 +66,8 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
   const std::string dir = slash == std::string::npos ? "." : DirName(path);
   const std::string name = BaseName(path);
   std::vector<std::string> names;
-  if (!files.ListDirectory(dir, names)) return {};
+  if (!files.ListDirectory(dir, names))
+    return {};
   std::sort(names.begin(), names.end());
   for (const std::string& candidate : names) {
     if (EqualIgnoringCase(candidate, name)) {
@@ -71,7 +79,8 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
 
 int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size) {
   const int fd = files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-  if (fd < 0) return -1;
+  if (fd < 0)
+    return -1;
   struct stat info {};
   if (files.Fstat(fd, info) != 0 || !S_ISREG(info.st_mode)) {
     files.Close(fd);

@@ -15,7 +15,8 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // Follows symbolic links from path, at most a fixed number of hops, to the
 // file that a write should replace; a path that does not exist yet is its
 // own target. False (errno ELOOP) when the links do not end.
-bool ResolveLinks(FileSystem& files, const std::string& path,
+bool ResolveLinks(FileSystem& files,
+                  const std::string& path,
                   std::string& target);
 
 // A file in path's directory whose name differs from path's only in the

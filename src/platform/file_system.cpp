@@ -27,7 +27,9 @@ ssize_t FileSystem::Write(int fd, const void* buffer, std::size_t size) {
   return ::write(fd, buffer, size);
 }
 
-int FileSystem::Fstat(int fd, struct stat& info) { return ::fstat(fd, &info); }
+int FileSystem::Fstat(int fd, struct stat& info) {
+  return ::fstat(fd, &info);
+}
 
 int FileSystem::Stat(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info);
@@ -40,21 +42,30 @@ int FileSystem::Lstat(const std::string& path, struct stat& info) {
 ssize_t FileSystem::Readlink(const std::string& path, std::string& target) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
-  if (n >= 0) target.assign(buffer, static_cast<std::size_t>(n));
+  if (n >= 0)
+    target.assign(buffer, static_cast<std::size_t>(n));
   return n;
 }
 
-int FileSystem::Fsync(int fd) { return ::fsync(fd); }
+int FileSystem::Fsync(int fd) {
+  return ::fsync(fd);
+}
 
-int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Close(int fd) {
+  return ::close(fd);
+}
 
 int FileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
 
-int FileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int FileSystem::Unlink(const std::string& path) {
+  return ::unlink(path.c_str());
+}
 
-int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
 
 int FileSystem::Fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
@@ -63,10 +74,12 @@ int FileSystem::Fchown(int fd, uid_t owner, gid_t group) {
 bool FileSystem::ListDirectory(const std::string& path,
                                std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return false;
+  if (dir == nullptr)
+    return false;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..")
+      names.push_back(name);
   }
   ::closedir(dir);
   return true;
@@ -80,9 +93,11 @@ FileSystem& SystemFiles() {
 bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = files.Write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n <= 0) {
-      if (n == 0) errno = EIO;
+      if (n == 0)
+        errno = EIO;
       return false;
     }
     data += n;

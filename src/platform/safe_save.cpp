@@ -15,8 +15,11 @@ namespace {
 constexpr mode_t kPermissionBits = 07777;
 
 // Creates a new file dir/.name.tag-XXXXXX that did not exist before.
-int CreateUnique(FileSystem& files, const std::string& dir,
-                 const std::string& name, const char* tag, mode_t mode,
+int CreateUnique(FileSystem& files,
+                 const std::string& dir,
+                 const std::string& name,
+                 const char* tag,
+                 mode_t mode,
                  std::string& created) {
   static unsigned counter = 0;
   const auto seed = static_cast<unsigned>(
@@ -25,10 +28,12 @@ int CreateUnique(FileSystem& files, const std::string& dir,
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%06x",
                   ((seed ^ static_cast<unsigned>(getpid()) * 2654435761u) +
-                   ++counter * 40503u) & 0xffffffu);
+                   ++counter * 40503u) &
+                      0xffffffu);
     created = JoinPath(dir, "." + name + "." + tag + "-" + suffix);
     const int fd = files.Open(created, O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
   }
   return -1;
 }
@@ -48,7 +53,8 @@ bool FlushAndClose(FileSystem& files, int fd) {
 
 void SyncDirectory(FileSystem& files, const std::string& dir) {
   const int fd = files.Open(dir, O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   files.Fsync(fd);
   files.Close(fd);
 }
@@ -56,13 +62,16 @@ void SyncDirectory(FileSystem& files, const std::string& dir) {
 bool CopyFile(FileSystem& files, const std::string& from, int to) {
   off_t size = 0;
   const int fd = OpenRegularFile(files, from, size);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
     const ssize_t n = files.Read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0 || !WriteAll(files, to, buffer.data(), static_cast<std::size_t>(n))) {
+    if (n == 0)
+      break;
+    if (n < 0 ||
+        !WriteAll(files, to, buffer.data(), static_cast<std::size_t>(n))) {
       ok = false;
       break;
     }
@@ -74,12 +83,15 @@ bool CopyFile(FileSystem& files, const std::string& from, int to) {
 enum class Attempt { Done, Failed, NotPossible };
 
 // The new file beside the old one, renamed over it.
-Attempt ReplaceByRename(FileSystem& files, const std::string& target,
-                        const struct stat* old, const ContentWriter& content) {
+Attempt ReplaceByRename(FileSystem& files,
+                        const std::string& target,
+                        const struct stat* old,
+                        const ContentWriter& content) {
   const std::string dir = DirName(target);
   std::string temp;
   const int fd = CreateUnique(files, dir, BaseName(target), "new", 0666, temp);
-  if (fd < 0) return Attempt::NotPossible;
+  if (fd < 0)
+    return Attempt::NotPossible;
   if (old != nullptr) {
     struct stat created {};
     const bool sameOwner = files.Fstat(fd, created) == 0 &&
@@ -106,26 +118,34 @@ Attempt ReplaceByRename(FileSystem& files, const std::string& target,
 }
 
 // A flushed copy of target's content beside it or in spareDir.
-bool MakeCopy(FileSystem& files, const std::string& target,
-              const std::string& spareDir, std::string& copy) {
+bool MakeCopy(FileSystem& files,
+              const std::string& target,
+              const std::string& spareDir,
+              std::string& copy) {
   std::vector<std::string> dirs = {DirName(target)};
-  if (!spareDir.empty()) dirs.push_back(spareDir);
+  if (!spareDir.empty())
+    dirs.push_back(spareDir);
   for (const std::string& dir : dirs) {
-    const int fd = CreateUnique(files, dir, BaseName(target), "old", 0600, copy);
-    if (fd < 0) continue;
+    const int fd =
+        CreateUnique(files, dir, BaseName(target), "old", 0600, copy);
+    if (fd < 0)
+      continue;
     const bool copied = CopyFile(files, target, fd);
-    if (FlushAndClose(files, fd) && copied) return true;
+    if (FlushAndClose(files, fd) && copied)
+      return true;
     files.Unlink(copy);
   }
   copy.clear();
   return false;
 }
 
-SaveOutcome RewriteInPlace(FileSystem& files, const std::string& target,
+SaveOutcome RewriteInPlace(FileSystem& files,
+                           const std::string& target,
                            const ContentWriter& content,
                            const std::string& spareDir) {
   std::string copy;
-  if (!MakeCopy(files, target, spareDir, copy)) return {SaveResult::OpenFailed, {}};
+  if (!MakeCopy(files, target, spareDir, copy))
+    return {SaveResult::OpenFailed, {}};
   int fd = files.Open(target, O_WRONLY | O_TRUNC | O_NOCTTY, 0);
   if (fd < 0) {
     files.Unlink(copy);
@@ -147,15 +167,19 @@ SaveOutcome RewriteInPlace(FileSystem& files, const std::string& target,
 
 }  // namespace
 
-SaveOutcome SaveFileSafely(FileSystem& files, const std::string& path,
+SaveOutcome SaveFileSafely(FileSystem& files,
+                           const std::string& path,
                            const ContentWriter& content,
                            const std::string& spareDir) {
   std::string target;
-  if (!ResolveLinks(files, path, target)) return {SaveResult::OpenFailed, {}};
+  if (!ResolveLinks(files, path, target))
+    return {SaveResult::OpenFailed, {}};
   struct stat old {};
   const bool exists = files.Stat(target, old) == 0;
-  if (!exists && errno != ENOENT) return {SaveResult::OpenFailed, {}};
-  if (exists && !S_ISREG(old.st_mode)) return {SaveResult::OpenFailed, {}};
+  if (!exists && errno != ENOENT)
+    return {SaveResult::OpenFailed, {}};
+  if (exists && !S_ISREG(old.st_mode))
+    return {SaveResult::OpenFailed, {}};
 
   if (!exists || old.st_nlink == 1) {
     switch (ReplaceByRename(files, target, exists ? &old : nullptr, content)) {
@@ -164,7 +188,8 @@ SaveOutcome SaveFileSafely(FileSystem& files, const std::string& path,
       case Attempt::Failed:
         return {SaveResult::WriteFailed, {}};
       case Attempt::NotPossible:
-        if (!exists) return {SaveResult::OpenFailed, {}};
+        if (!exists)
+          return {SaveResult::OpenFailed, {}};
         break;
     }
   }

@@ -35,6 +35,7 @@ struct SaveOutcome {
 using ContentWriter =
     std::function<bool(const std::function<bool(std::string_view)>& emit)>;
 
-SaveOutcome SaveFileSafely(FileSystem& files, const std::string& path,
+SaveOutcome SaveFileSafely(FileSystem& files,
+                           const std::string& path,
                            const ContentWriter& content,
                            const std::string& spareDir);

@@ -9,10 +9,13 @@ std::string_view Clip(std::string_view s) {
 }
 
 void ClipInPlace(std::string& s) {
-  if (s.size() > kMaxStrLength) s.resize(kMaxStrLength);
+  if (s.size() > kMaxStrLength)
+    s.resize(kMaxStrLength);
 }
 
-std::size_t FromPosition(uint8_t i) { return i == 0 ? 0 : i - 1u; }
+std::size_t FromPosition(uint8_t i) {
+  return i == 0 ? 0 : i - 1u;
+}
 
 }  // namespace
 
@@ -20,15 +23,21 @@ bool IsTrimBlank(char c) {
   return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == ' ';
 }
 
-bool IsWordEndBlank(char c) { return IsTrimBlank(c) || c == '\r'; }
+bool IsWordEndBlank(char c) {
+  return IsTrimBlank(c) || c == '\r';
+}
 
-int Sign(int16_t x) { return (x > 0) - (x < 0); }
+int Sign(int16_t x) {
+  return (x > 0) - (x < 0);
+}
 
 uint8_t StrLength(std::string_view s) {
   return static_cast<uint8_t>(Clip(s).size());
 }
 
-bool StrIsEmpty(std::string_view s) { return s.empty(); }
+bool StrIsEmpty(std::string_view s) {
+  return s.empty();
+}
 
 char CharAt(std::string_view s, uint8_t i) {
   s = Clip(s);
@@ -43,20 +52,23 @@ uint8_t CharPos(std::string_view s, char c) {
 
 void AppendChar(std::string& s, char c) {
   ClipInPlace(s);
-  if (s.size() < kMaxStrLength) s.push_back(c);
+  if (s.size() < kMaxStrLength)
+    s.push_back(c);
 }
 
 void DeleteChars(std::string& s, uint8_t i, uint8_t n) {
   ClipInPlace(s);
   const std::size_t at = FromPosition(i);
-  if (n == 0 || at >= s.size()) return;
+  if (n == 0 || at >= s.size())
+    return;
   s.erase(at, n);
 }
 
 std::string SubStr(std::string_view s, uint8_t i, uint8_t n) {
   s = Clip(s);
   const std::size_t at = FromPosition(i);
-  if (at >= s.size()) return {};
+  if (at >= s.size())
+    return {};
   return std::string(s.substr(at, n));
 }
 
@@ -67,50 +79,58 @@ std::string LeftStr(std::string_view s, uint8_t n) {
 std::string StrAfter(std::string_view s, std::string_view sub) {
   s = Clip(s);
   sub = Clip(sub);
-  if (sub.empty()) return {};
+  if (sub.empty())
+    return {};
   const std::size_t at = s.find(sub);
-  if (at == std::string_view::npos) return {};
+  if (at == std::string_view::npos)
+    return {};
   return std::string(s.substr(at + sub.size()));
 }
 
 std::string StrBefore(std::string_view s, std::string_view sub) {
   s = Clip(s);
   sub = Clip(sub);
-  if (sub.empty()) return std::string(s);
+  if (sub.empty())
+    return std::string(s);
   return std::string(s.substr(0, s.find(sub)));
 }
 
 std::string PadRight(std::string_view s, char c, uint8_t w) {
   std::string result(Clip(s));
-  if (result.size() < w) result.append(w - result.size(), c);
+  if (result.size() < w)
+    result.append(w - result.size(), c);
   return result;
 }
 
 std::string TrimRight(std::string_view s) {
   s = Clip(s);
   std::size_t end = s.size();
-  while (end > 0 && IsTrimBlank(s[end - 1])) --end;
+  while (end > 0 && IsTrimBlank(s[end - 1]))
+    --end;
   return std::string(s.substr(0, end));
 }
 
 void TrimLeft(std::string& s) {
   ClipInPlace(s);
   std::size_t start = 0;
-  while (start < s.size() && IsTrimBlank(s[start])) ++start;
+  while (start < s.size() && IsTrimBlank(s[start]))
+    ++start;
   s.erase(0, start);
 }
 
 void UpperCase(std::string& s) {
   ClipInPlace(s);
   for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - ('a' - 'A'));
   }
 }
 
 void CutWord(std::string& word, std::string& s) {
   ClipInPlace(s);
   std::size_t start = 0;
-  while (start < s.size() && IsTrimBlank(s[start])) ++start;
+  while (start < s.size() && IsTrimBlank(s[start]))
+    ++start;
   if (start == s.size()) {
     word.clear();
     s.clear();
@@ -118,7 +138,8 @@ void CutWord(std::string& word, std::string& s) {
   }
   // The first character begins the word whatever it is, a CR included.
   std::size_t end = start + 1;
-  while (end < s.size() && !IsWordEndBlank(s[end])) ++end;
+  while (end < s.size() && !IsWordEndBlank(s[end]))
+    ++end;
   word = s.substr(start, end - start);
   s.erase(0, end);
 }
@@ -130,7 +151,8 @@ int16_t StrCompare(std::string_view s1, std::string_view s2) {
   for (std::size_t i = 0; i < common; ++i) {
     const auto a = static_cast<unsigned char>(s1[i]);
     const auto b = static_cast<unsigned char>(s2[i]);
-    if (a != b) return a < b ? -1 : 1;
+    if (a != b)
+      return a < b ? -1 : 1;
   }
   return static_cast<int16_t>(static_cast<int>(s1.size()) -
                               static_cast<int>(s2.size()));

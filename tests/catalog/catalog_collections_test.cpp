@@ -18,7 +18,8 @@ std::vector<std::string> Rows(const TCollection<char>& c) {
 
 // Inserts a row as a catalog window does: into both orders, unless its
 // file name is already there.
-bool InsertBoth(FileOrderCollection& rows, MapOrderCollection& map,
+bool InsertBoth(FileOrderCollection& rows,
+                MapOrderCollection& map,
                 const std::string& text) {
   char* row = rows.NewRow(text);
   int32_t index = 0;
@@ -41,16 +42,19 @@ std::vector<std::string> MapOrderByInsertion(const FileOrderCollection& rows) {
 TEST(CatalogOrders, SortByTheirKeys) {
   FileOrderCollection rows;
   MapOrderCollection map;
-  for (const char* row : {"README       A10", "ABCD     TXT A05", "ABC      TXT A10",
-                          "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}) {
+  for (const char* row :
+       {"README       A10", "ABCD     TXT A05", "ABC      TXT A10",
+        "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}) {
     EXPECT_TRUE(InsertBoth(rows, map, row));
   }
-  EXPECT_EQ(Rows(rows), (std::vector<std::string>{
-                            "ABC      TXT A10", "ABCD     TXT A05", "README       A10",
-                            "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}));
-  EXPECT_EQ(Rows(map), (std::vector<std::string>{
-                           "abc      TXT A01", "ABCD     TXT A05", "README   TXT A05",
-                           "ABC      TXT A10", "README       A10", "Zed      DOC B01"}));
+  EXPECT_EQ(Rows(rows),
+            (std::vector<std::string>{"ABC      TXT A10", "ABCD     TXT A05",
+                                      "README       A10", "README   TXT A05",
+                                      "Zed      DOC B01", "abc      TXT A01"}));
+  EXPECT_EQ(Rows(map),
+            (std::vector<std::string>{"abc      TXT A01", "ABCD     TXT A05",
+                                      "README   TXT A05", "ABC      TXT A10",
+                                      "README       A10", "Zed      DOC B01"}));
 }
 
 TEST(CatalogOrders, AFileNameIsKeptOutWhateverItsMapCode) {
@@ -93,15 +97,20 @@ TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
     std::vector<std::string> inserted;
     for (int i = 0; i < 40000; ++i) {
       std::string row;
-      for (int c = 0; c < 12; ++c) row += pick("ABC ");
+      for (int c = 0; c < 12; ++c)
+        row += pick("ABC ");
       row += ' ';
       row += pick("ABz");
       row += pick("01");
       row += pick("019");
-      if (oddRows && i % 5 == 0) row.resize(random() % 20);
-      if (oddRows && i % 7 == 0) row += "TAIL";
-      if (row.empty()) continue;
-      if (InsertBoth(rows, map, row)) inserted.push_back(row);
+      if (oddRows && i % 5 == 0)
+        row.resize(random() % 20);
+      if (oddRows && i % 7 == 0)
+        row += "TAIL";
+      if (row.empty())
+        continue;
+      if (InsertBoth(rows, map, row))
+        inserted.push_back(row);
     }
     for (std::size_t i = 0; i < inserted.size(); i += 3) {
       char* key = rows.NewRow(inserted[i]);
@@ -122,14 +131,16 @@ TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
 
 TEST(MapList, OrdersByTheFirstThreeCharacters) {
   MapList list;
-  for (const char* line : {"B07 Harbour", "A05 Old town", "B07 Second", "b07 lower"}) {
+  for (const char* line :
+       {"B07 Harbour", "A05 Old town", "B07 Second", "b07 lower"}) {
     char* item = NewStr(line);
     const int32_t before = list.Count();
     list.Insert(item);
-    if (list.Count() == before) DisposeStr(item);
+    if (list.Count() == before)
+      DisposeStr(item);
   }
-  EXPECT_EQ(Rows(list),
-            (std::vector<std::string>{"A05 Old town", "B07 Harbour", "b07 lower"}));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"A05 Old town", "B07 Harbour",
+                                                  "b07 lower"}));
   int32_t index = -1;
   EXPECT_TRUE(list.SearchCode("B07 anything", index));
   EXPECT_EQ(index, 1);

@@ -49,7 +49,10 @@ TEST(NormalizeFileName, GivesNamePaddedTo9AndExtensionTo3) {
       {".txt", "         TXT"},
       {"", "            "},
       {"Mixed.Cas", "MIXED    CAS"},
-      {"\xc4" "bc.txt", "\xc4" "BC      TXT"},  // high bytes stay as they are
+      {"\xc4"
+       "bc.txt",
+       "\xc4"
+       "BC      TXT"},  // high bytes stay as they are
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -63,9 +66,9 @@ TEST(NormalizeMapCode, TrimsUpperCasesAndWidensTwoCharacters) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {" c12 ", "C12"}, {"c1", "C01"}, {"b7", "B07"}, {"B07", "B07"},
-      {"c", "C"},       {"", ""},      {"   ", ""},  {" b7", "B07"},
-      {"b7 ", "B07"},   {"\tb\t", "B"}, {"zz", "Z0Z"}, {"7b", "70B"},
+      {" c12 ", "C12"},    {"c1", "C01"},  {"b7", "B07"}, {"B07", "B07"},
+      {"c", "C"},          {"", ""},       {"   ", ""},   {" b7", "B07"},
+      {"b7 ", "B07"},      {"\tb\t", "B"}, {"zz", "Z0Z"}, {"7b", "70B"},
       {"   b7   ", "B07"},
   };
   for (const Case& c : cases) {
@@ -160,7 +163,7 @@ TEST(RowToEntry, MalformedRowsStayWithinTheFields) {
 
 TEST(RowToEntry, RoundTripsRowsOfValidNames) {
   const std::vector<std::string> names = {
-      "notes.txt", "readme", "readme.", "a.b",     "abcdefgh.txt",
+      "notes.txt", "readme", "readme.", "a.b",      "abcdefgh.txt",
       "x",         "ab.c",   "ABC.DE",  "12345678", "a_b$.~!#",
   };
   const std::vector<std::string> maps = {"b7", "B07", "", "c", "Z99"};

@@ -31,7 +31,8 @@ class CatalogFileTest : public ::testing::Test {
 
   std::unique_ptr<FileOrderCollection> Collection(const Rows& rows) {
     auto c = std::make_unique<FileOrderCollection>();
-    for (const std::string& r : rows) c->Insert(c->NewRow(r));
+    for (const std::string& r : rows)
+      c->Insert(c->NewRow(r));
     return c;
   }
 
@@ -49,14 +50,17 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
     Rows rows;
   };
   const std::vector<Case> cases = {
-      {"sorted", "NOTES    TXT B07\r\nREADME       A05\r\n",
+      {"sorted",
+       "NOTES    TXT B07\r\nREADME       A05\r\n",
        {"NOTES    TXT B07", "README       A05"}},
-      {"unsorted", "README       A05\r\nNOTES    TXT B07\r\nABC      C   A01\r\n",
+      {"unsorted",
+       "README       A05\r\nNOTES    TXT B07\r\nABC      C   A01\r\n",
        {"ABC      C   A01", "NOTES    TXT B07", "README       A05"}},
       {"the first of equal file names wins",
        "README   TXT B01\r\nNOTES    TXT B07\r\nREADME   TXT A05\r\n",
        {"NOTES    TXT B07", "README   TXT B01"}},
-      {"a repeat right after its first", "A        TXT B01\r\nA        TXT A01\r\n",
+      {"a repeat right after its first",
+       "A        TXT B01\r\nA        TXT A01\r\n",
        {"A        TXT B01"}},
       {"lower case after capitals, kept as read",
        "notes    txt b07\r\nZ        TXT A01\r\n",
@@ -64,15 +68,21 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
       {"a long line gives its first 255 characters",
        row300 + "\r\nNEXT     TXT A01\r\n",
        {row300.substr(0, 255), "NEXT     TXT A01"}},
-      {"text after Ctrl+Z is ignored", "B        TXT A01\r\n\x1a" "A        TXT A01\r\n",
+      {"text after Ctrl+Z is ignored",
+       "B        TXT A01\r\n\x1a"
+       "A        TXT A01\r\n",
        {"B        TXT A01"}},
-      {"the last line may lack CR LF", "B        TXT A01\r\nA        TXT A01",
+      {"the last line may lack CR LF",
+       "B        TXT A01\r\nA        TXT A01",
        {"A        TXT A01", "B        TXT A01"}},
-      {"empty lines are skipped", "\r\n\r\nB        TXT A01\r\n\r\n",
+      {"empty lines are skipped",
+       "\r\n\r\nB        TXT A01\r\n\r\n",
        {"B        TXT A01"}},
-      {"LF-only lines read as one row", "B        TXT A01\nA        TXT A01\n",
+      {"LF-only lines read as one row",
+       "B        TXT A01\nA        TXT A01\n",
        {"B        TXT A01\nA        TXT A01\n"}},
-      {"short and odd rows are held as read", "B\r\n  x\r\nB        TXT\r\n",
+      {"short and odd rows are held as read",
+       "B\r\n  x\r\nB        TXT\r\n",
        {"  x", "B", "B        TXT"}},
   };
   for (const Case& c : cases) {
@@ -105,8 +115,9 @@ TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
   EXPECT_GT(rows.size(), 0u);
   EXPECT_LT(rows.size(), 10000u);
   EXPECT_EQ(rows.front(), "F0000000 TXT A01");
-  EXPECT_EQ(sink.messages,
-            Rows{"\x03" "Error reading file\r\r\x03" + (dir / "CAT.QVN")});
+  EXPECT_EQ(sink.messages, Rows{"\x03"
+                                "Error reading file\r\r\x03" +
+                                (dir / "CAT.QVN")});
 }
 
 // A large shuffled file with repeated names gives exactly what inserting
@@ -124,12 +135,14 @@ TEST_F(CatalogFileTest, ALargeShuffledFileMatchesRowByRowInsertion) {
                   static_cast<int>('A' + random() % 26),
                   static_cast<unsigned>(random() % 100));
     std::string line = row;
-    if (i % 1000 == 0) line.resize(5 + random() % 12);
+    if (i % 1000 == 0)
+      line.resize(5 + random() % 12);
     bytes += line + "\r\n";
     char* item = reference.NewRow(line);
     const int32_t before = reference.Count();
     reference.Insert(item);
-    if (reference.Count() == before) reference.DisposeRow(item);
+    if (reference.Count() == before)
+      reference.DisposeRow(item);
   }
   const Rows rows = Read(bytes);
   EXPECT_GT(rows.size(), 32767u);
@@ -139,7 +152,8 @@ TEST_F(CatalogFileTest, ALargeShuffledFileMatchesRowByRowInsertion) {
 TEST_F(CatalogFileTest, WritesRowsWithCrLfAndReadsThemBack) {
   auto rows = Collection({"README       A05", "NOTES    TXT B07"});
   ASSERT_TRUE(WriteCatalogFile(dir / "OUT.QVN", *rows, context));
-  EXPECT_EQ(ReadBytes(dir / "OUT.QVN"), "NOTES    TXT B07\r\nREADME       A05\r\n");
+  EXPECT_EQ(ReadBytes(dir / "OUT.QVN"),
+            "NOTES    TXT B07\r\nREADME       A05\r\n");
   EXPECT_EQ(RowsOf(*ReadCatalogFile(dir / "OUT.QVN", context)), RowsOf(*rows));
 
   FileOrderCollection empty;
@@ -180,10 +194,11 @@ TEST_F(CatalogFileTest, FailedSavesAreReportedAndLeaveTheOldFile) {
     FaultyFiles failing;
     failing.Fail(c.call, 1, c.call == FaultyFiles::kWrite ? ENOSPC : EIO);
     RecordingSink messages;
-    EXPECT_FALSE(WriteCatalogFile(dir / "CAT.QVN", *rows, {failing, messages, {}}));
+    EXPECT_FALSE(
+        WriteCatalogFile(dir / "CAT.QVN", *rows, {failing, messages, {}}));
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-    EXPECT_EQ(messages.messages,
-              Rows{std::string("\x03") + c.text + "\r\r\x03" + (dir / "CAT.QVN")});
+    EXPECT_EQ(messages.messages, Rows{std::string("\x03") + c.text +
+                                      "\r\r\x03" + (dir / "CAT.QVN")});
   }
   RecordingSink messages;
   const std::string nowhere = dir / "NO-SUCH-DIR/CAT.QVN";

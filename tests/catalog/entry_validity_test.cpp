@@ -12,27 +12,36 @@
 
 namespace {
 
-bool In(int c, int low, int high) { return c >= low && c <= high; }
+bool In(int c, int low, int high) {
+  return c >= low && c <= high;
+}
 
 // The character classes written out from their byte ranges.
 int ExpectedCharClass(int c) {
-  if (In(c, 0, 31) || c == 127) return 0;
+  if (In(c, 0, 31) || c == 127)
+    return 0;
   if (In(c, 32, 47) || In(c, 58, 64) || In(c, 91, 96) || In(c, 123, 126)) {
     return 1;
   }
-  if (In(c, 48, 57)) return 2;
-  if (In(c, 97, 122)) return 3;
-  if (In(c, 65, 90)) return 4;
+  if (In(c, 48, 57))
+    return 2;
+  if (In(c, 97, 122))
+    return 3;
+  if (In(c, 65, 90))
+    return 4;
   return -1;
 }
 
 int ExpectedNumClass(int c) {
-  if (In(c, 9, 13) || c == 32) return 0;
+  if (In(c, 9, 13) || c == 32)
+    return 0;
   if (In(c, 33, 47) || In(c, 58, 64) || In(c, 71, 96) || In(c, 103, 126)) {
     return 1;
   }
-  if (In(c, 48, 55)) return 2;
-  if (In(c, 56, 57) || In(c, 65, 70) || In(c, 97, 102)) return 3;
+  if (In(c, 48, 55))
+    return 2;
+  if (In(c, 56, 57) || In(c, 65, 70) || In(c, 97, 102))
+    return 3;
   return -1;
 }
 
@@ -117,7 +126,8 @@ TEST(PictureMatch, EachPictureCharacterTakesItsClass) {
 TEST(PictureMatch, HighBytesFailEveryClassCharacter) {
   for (const char p : std::string("9AaX@BQH")) {
     for (int c = 128; c < 256; ++c) {
-      EXPECT_FALSE(PictureMatch(std::string(1, p), std::string(1, static_cast<char>(c))))
+      EXPECT_FALSE(
+          PictureMatch(std::string(1, p), std::string(1, static_cast<char>(c))))
           << "picture " << p << " byte " << c;
     }
   }
@@ -182,27 +192,17 @@ TEST(IsValidFileName, NameOfOneToEightAndExtensionOfAtMostThree) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {"README", true},
-      {"README.", true},
-      {"README.TXT", true},
-      {"ABCDEFGH.TXT", true},
-      {"A", true},
-      {"A.B", true},
+      {"README", true},     {"README.", true},
+      {"README.TXT", true}, {"ABCDEFGH.TXT", true},
+      {"A", true},          {"A.B", true},
       {"readme.txt", true},  // tested as given, small letters allowed
-      {"R~$!.{}#", true},
-      {"", false},
-      {".TXT", false},
-      {".", false},
-      {"A.B.C", false},
-      {"A..", false},
-      {"ABCDEFGHI", false},
-      {"ABCDEFGHI.TXT", false},
-      {"ABC.DEFG", false},
-      {" README", false},  // not trimmed
-      {"README ", false},
-      {"READ ME", false},
-      {"A*.TXT", false},
-      {"A.T?T", false},
+      {"R~$!.{}#", true},   {"", false},
+      {".TXT", false},      {".", false},
+      {"A.B.C", false},     {"A..", false},
+      {"ABCDEFGHI", false}, {"ABCDEFGHI.TXT", false},
+      {"ABC.DEFG", false},  {" README", false},  // not trimmed
+      {"README ", false},   {"READ ME", false},
+      {"A*.TXT", false},    {"A.T?T", false},
       {"\xc4.TXT", false},
   };
   for (const Case& c : cases) {
@@ -213,7 +213,11 @@ TEST(IsValidFileName, NameOfOneToEightAndExtensionOfAtMostThree) {
 
 TEST(AcceptMapCodeInput, UpperCasesAndAcceptsEverything) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"b7", "B7"}, {"", ""}, {"*?", "*?"}, {"zz9 x", "ZZ9 X"}, {"\xe4", "\xe4"}};
+      {"b7", "B7"},
+      {"", ""},
+      {"*?", "*?"},
+      {"zz9 x", "ZZ9 X"},
+      {"\xe4", "\xe4"}};
   for (const auto& [typed, after] : cases) {
     SCOPED_TRACE("typed \"" + typed + "\"");
     std::string text = typed;
@@ -231,13 +235,26 @@ struct CodeCase {
 
 const std::vector<CodeCase>& WithoutListCases() {
   static const std::vector<CodeCase> cases = {
-      {"b7", true},   {"B07", true},  {"B7", true},    {"b07", true},
-      {" B7", true},  {"B07X", true},  // only the first 3 characters count
-      {"Z99", true},  {"A00", true},
-      {"B", false},   {"7B", false},  {"BB7", false},  {"", false},
-      {"   ", false}, {"B0", true},   {"BA7", false},  {"B-7", false},
+      {"b7", true},
+      {"B07", true},
+      {"B7", true},
+      {"b07", true},
+      {" B7", true},
+      {"B07X", true},  // only the first 3 characters count
+      {"Z99", true},
+      {"A00", true},
+      {"B", false},
+      {"7B", false},
+      {"BB7", false},
+      {"", false},
+      {"   ", false},
+      {"B0", true},
+      {"BA7", false},
+      {"B-7", false},
       {"  B07", false},  // its first 3 characters are "  B"
-      {"\xc4" "07", false},
+      {"\xc4"
+       "07",
+       false},
   };
   return cases;
 }
@@ -260,8 +277,8 @@ TEST(IsValidMapCode, AnEmptyListActsAsNoList) {
 class IsValidMapCodeWithList : public ::testing::Test {
  protected:
   IsValidMapCodeWithList() {
-    for (const char* line : {"B07 Harbour", "A05 Old town", "ZZZ Unmapped",
-                             "C12"}) {
+    for (const char* line :
+         {"B07 Harbour", "A05 Old town", "ZZZ Unmapped", "C12"}) {
       list_.Insert(NewStr(line));
     }
   }
@@ -272,21 +289,14 @@ class IsValidMapCodeWithList : public ::testing::Test {
 TEST_F(IsValidMapCodeWithList, AcceptsExactlyTheListedCodes) {
   ASSERT_EQ(list_.Count(), 4);
   const std::vector<CodeCase> cases = {
-      {"B07", true},
-      {"b7", true},
-      {"b07", true},
-      {" B7", true},
-      {"A05", true},
-      {"C12", true},
-      {"ZZZ", true},  // listed: the picture is not applied
-      {"zzz", true},
-      {"B08", false},  // well formed but not listed
-      {"A99", false},
-      {"B", false},
-      {"", false},
-      {"B0", false},  // normalises to B00
-      {"Har", false},
-      {"B07 Harbour", true},  // only the first 3 characters count
+      {"B07", true},  {"b7", true},          {"b07", true},
+      {" B7", true},  {"A05", true},         {"C12", true},
+      {"ZZZ", true},                   // listed: the picture is not applied
+      {"zzz", true},  {"B08", false},  // well formed but not listed
+      {"A99", false}, {"B", false},          {"", false},
+      {"B0", false},                          // normalises to B00
+      {"Har", false}, {"B07 Harbour", true},  // only the first 3 characters
+                                              // count
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");

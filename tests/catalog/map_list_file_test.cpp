@@ -27,7 +27,8 @@ TEST(MapListFileName, CutsThePathAtItsFirstFullStop) {
       {"/data/CATALOG", "/data/CATALOG.MAP"},
       {"CAT.QVN", "CAT.MAP"},
   };
-  for (const auto& [catalog, map] : cases) EXPECT_EQ(MapListFileName(catalog), map);
+  for (const auto& [catalog, map] : cases)
+    EXPECT_EQ(MapListFileName(catalog), map);
   // Paths are never cut to a length: a cut path names another file.
   const std::string deep = "/" + std::string(120, 'd') + "/CAT.QVN";
   EXPECT_EQ(MapListFileName(deep), "/" + std::string(120, 'd') + "/CAT.MAP");
@@ -50,11 +51,17 @@ TEST_F(MapListFileTest, ReadsLinesSortedByCodeTheFirstOfEachCodeKept) {
              "B07 Harbour district\r\nA05 Old town\r\nB07 Second harbour\r\n"
              "b07 harbour\r\nC01\r\n\r\nD02 \r\n");
   const auto list = Read("CAT.QVN");
-  EXPECT_EQ(LinesOf(*list), (Lines{"A05 Old town", "B07 Harbour district", "C01",
-                                   "D02 ", "b07 harbour"}));
+  EXPECT_EQ(LinesOf(*list), (Lines{"A05 Old town", "B07 Harbour district",
+                                   "C01", "D02 ", "b07 harbour"}));
   const std::pair<const char*, const char*> lookups[] = {
-      {"B07", "Harbour district"}, {"A05", "Old town"}, {"C01", ""}, {"D02", ""},
-      {"b07", "harbour"},          {"Z99", ""},         {"", ""},    {"B07XYZ", "Harbour district"},
+      {"B07", "Harbour district"},
+      {"A05", "Old town"},
+      {"C01", ""},
+      {"D02", ""},
+      {"b07", "harbour"},
+      {"Z99", ""},
+      {"", ""},
+      {"B07XYZ", "Harbour district"},
   };
   for (const auto& [code, description] : lookups) {
     SCOPED_TRACE(code);
@@ -81,7 +88,8 @@ TEST_F(MapListFileTest, FallsBackToANameDifferingOnlyInCase) {
 }
 
 TEST_F(MapListFileTest, ALongLineIsCutAndTheNextReadWhole) {
-  WriteBytes(dir / "CAT.MAP", "A01 " + std::string(100000, 'x') + "\r\nB02 next\r\n");
+  WriteBytes(dir / "CAT.MAP",
+             "A01 " + std::string(100000, 'x') + "\r\nB02 next\r\n");
   const auto list = Read("CAT.QVN");
   EXPECT_EQ(MapDescription(*list, "A01"), std::string(251, 'x'));
   EXPECT_EQ(MapDescription(*list, "B02"), "next");
@@ -89,13 +97,16 @@ TEST_F(MapListFileTest, ALongLineIsCutAndTheNextReadWhole) {
 
 TEST_F(MapListFileTest, AReadFailureNamesTheMapListAndKeepsEarlierLines) {
   std::string bytes;
-  for (int i = 0; i < 100; ++i) bytes += "A" + std::to_string(10 + i % 90) + " x\r\n";
+  for (int i = 0; i < 100; ++i)
+    bytes += "A" + std::to_string(10 + i % 90) + " x\r\n";
   bytes += std::string(100000, 'y');
   WriteBytes(dir / "CAT.MAP", bytes);
   files.Fail(FaultyFiles::kRead, 2, EIO);
   const auto list = Read("CAT.QVN");
   EXPECT_EQ(list->Count(), 90);
-  EXPECT_EQ(sink.messages, Lines{"\x03" "Error reading file\r\r\x03" + (dir / "CAT.MAP")});
+  EXPECT_EQ(sink.messages, Lines{"\x03"
+                                 "Error reading file\r\r\x03" +
+                                 (dir / "CAT.MAP")});
 }
 
 }  // namespace

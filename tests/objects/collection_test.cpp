@@ -34,13 +34,14 @@ class CountingStrings : public TStringCollection {
 
 TEST(SortedCollection, SearchGivesTheIndexOrTheInsertionPoint) {
   TStringCollection c;
-  for (const char* s : {"B", "D", "F"}) c.Insert(NewStr(s));
+  for (const char* s : {"B", "D", "F"})
+    c.Insert(NewStr(s));
   struct Case {
     const char* key;
     bool found;
     int32_t index;
   };
-  const Case cases[] = {{"A", false, 0}, {"B", true, 0}, {"C", false, 1},
+  const Case cases[] = {{"A", false, 0}, {"B", true, 0},  {"C", false, 1},
                         {"D", true, 1},  {"E", false, 2}, {"F", true, 2},
                         {"G", false, 3}, {"", false, 0},  {"BB", false, 1}};
   for (const Case& k : cases) {
@@ -120,7 +121,8 @@ TEST(SortedCollection, DeleteAllDisposesNothingAndFreeAllEverything) {
   c.DeleteAll();
   EXPECT_EQ(c.Count(), 0);
   EXPECT_EQ(c.freed, 0);
-  for (char* s : mine) c.Insert(s);
+  for (char* s : mine)
+    c.Insert(s);
   c.FreeAll();
   EXPECT_EQ(c.freed, 3000);
 }
@@ -147,7 +149,8 @@ TEST(SortedCollection, StaysInStepWithAModelThroughManyChanges) {
     char* item = NewStr(k);
     const int32_t before = c.Count();
     c.Insert(item);
-    if (c.Count() == before) DisposeStr(item);
+    if (c.Count() == before)
+      DisposeStr(item);
   }
   check();
   EXPECT_GT(c.Count(), 32767);
@@ -157,7 +160,8 @@ TEST(SortedCollection, StaysInStepWithAModelThroughManyChanges) {
     if (i % 3 == 0) {
       const int32_t before = c.Count();
       c.Insert(probe);
-      if (c.Count() == before) DisposeStr(probe);
+      if (c.Count() == before)
+        DisposeStr(probe);
       model.insert(k);
     } else {
       c.Free(probe);
@@ -193,7 +197,8 @@ TEST(Collection, AtInsertAndAtDeleteKeepPositions) {
     c.AtDelete(at);
   }
   ASSERT_EQ(c.Count(), static_cast<int32_t>(model.size()));
-  for (int32_t i = 0; i < c.Count(); ++i) EXPECT_EQ(c.At(i), model[i]);
+  for (int32_t i = 0; i < c.Count(); ++i)
+    EXPECT_EQ(c.At(i), model[i]);
   EXPECT_EQ(c.IndexOf(c.At(17)), 17);
   EXPECT_EQ(c.IndexOf(nullptr), -1);
 }

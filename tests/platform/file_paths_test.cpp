@@ -59,8 +59,8 @@ TEST(FilePaths, OpenRegularFileRefusesWhatIsNotAPlainFile) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(size, 5);
   ::close(fd);
-  for (const std::string& path : {dir.Path(), dir / "fifo", std::string("/dev/zero"),
-                                 dir / "missing"}) {
+  for (const std::string& path :
+       {dir.Path(), dir / "fifo", std::string("/dev/zero"), dir / "missing"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(OpenRegularFile(SystemFiles(), path, size), -1);
   }

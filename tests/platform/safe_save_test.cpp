@@ -21,7 +21,8 @@ ContentWriter Content(const std::string& text) {
   return [text](const std::function<bool(std::string_view)>& emit) {
     // In pieces, as the catalog writer emits them.
     for (std::size_t at = 0; at < text.size(); at += 5) {
-      if (!emit(std::string_view(text).substr(at, 5))) return false;
+      if (!emit(std::string_view(text).substr(at, 5)))
+        return false;
     }
     return true;
   };
@@ -91,7 +92,8 @@ TEST_F(SafeSaveTest, AFileWithSeveralLinksIsRewrittenInPlace) {
   EXPECT_EQ(Save("CAT.QVN", "new and longer").Result, SaveResult::Saved);
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), "new and longer");
   EXPECT_EQ(StatOf(dir / "CAT.QVN").st_ino, before);
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
   EXPECT_TRUE(Names(spare.Path()).empty());
 }
 
@@ -128,14 +130,16 @@ TEST_F(SafeSaveTest, AFailureBeforeTheRenameLeavesTheOldFileUntouched) {
 }
 
 TEST_F(SafeSaveTest, RefusedRenameOrOwnerFallsBackToRewritingInPlace) {
-  for (const FaultyFiles::Call call : {FaultyFiles::kRename, FaultyFiles::kFchmod}) {
+  for (const FaultyFiles::Call call :
+       {FaultyFiles::kRename, FaultyFiles::kFchmod}) {
     WriteBytes(dir / "CAT.QVN", "old");
     FaultyFiles failing;
     failing.Fail(call, 1, EPERM);
     const ino_t before = StatOf(dir / "CAT.QVN").st_ino;
-    EXPECT_EQ(SaveFileSafely(failing, dir / "CAT.QVN", Content("new"), spare.Path())
-                  .Result,
-              SaveResult::Saved);
+    EXPECT_EQ(
+        SaveFileSafely(failing, dir / "CAT.QVN", Content("new"), spare.Path())
+            .Result,
+        SaveResult::Saved);
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "new");
     EXPECT_EQ(StatOf(dir / "CAT.QVN").st_ino, before);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
@@ -152,7 +156,8 @@ TEST_F(SafeSaveTest, AFailedRewriteInPlacePutsTheOldContentBack) {
   EXPECT_EQ(outcome.Result, SaveResult::WriteFailed);
   EXPECT_TRUE(outcome.KeptCopy.empty());
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
 }
 
 TEST_F(SafeSaveTest, WhenTheOldContentCannotBePutBackItsCopyIsNamed) {
@@ -181,11 +186,13 @@ TEST_F(SafeSaveTest, TheCopyGoesToTheSpareDirectoryWhenNotBesideTheFile) {
 // Runs body as an unprivileged user (in a child process when the tests run
 // as root, since root writes anywhere) and gives its exit status.
 int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
+  if (::geteuid() != 0)
+    return body();
   const pid_t child = ::fork();
   if (child == 0) {
     const gid_t nogroup = 65534;
-    if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+    if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0) {
       ::_exit(99);
     }
     ::_exit(body());
@@ -206,7 +213,8 @@ TEST_F(SafeSaveTest, AReadOnlyDirectory) {
   auto result = [&](const std::string& name) {
     return RunUnprivileged([&] {
       return static_cast<int>(
-          SaveFileSafely(SystemFiles(), dir / name, Content("new"), spareDir).Result);
+          SaveFileSafely(SystemFiles(), dir / name, Content("new"), spareDir)
+              .Result);
     });
   };
   // A writable file is rewritten in place, its copy kept in the spare
@@ -217,7 +225,8 @@ TEST_F(SafeSaveTest, AReadOnlyDirectory) {
   EXPECT_EQ(ReadBytes(dir / "SHUT.QVN"), "old");
   EXPECT_EQ(result("NEW.QVN"), static_cast<int>(SaveResult::OpenFailed));
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"OPEN.QVN", "SHUT.QVN"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{"OPEN.QVN", "SHUT.QVN"}));
   EXPECT_TRUE(Names(spare.Path()).empty());
 }
 

@@ -24,20 +24,27 @@ class FaultyFiles : public FileSystem {
   std::size_t ShortReads = 0;
 
   int Open(const std::string& path, int flags, mode_t mode) override {
-    if ((!OpenFilter || OpenFilter(path)) && Hit(kOpen)) return -1;
+    if ((!OpenFilter || OpenFilter(path)) && Hit(kOpen))
+      return -1;
     return FileSystem::Open(path, flags, mode);
   }
   ssize_t Read(int fd, void* buffer, std::size_t size) override {
-    if (Hit(kRead)) return -1;
-    if (ShortReads > 0 && size > ShortReads) size = ShortReads;
+    if (Hit(kRead))
+      return -1;
+    if (ShortReads > 0 && size > ShortReads)
+      size = ShortReads;
     return FileSystem::Read(fd, buffer, size);
   }
   ssize_t Write(int fd, const void* buffer, std::size_t size) override {
-    if (Hit(kWrite)) return -1;
-    if (ShortWrites > 0 && size > ShortWrites) size = ShortWrites;
+    if (Hit(kWrite))
+      return -1;
+    if (ShortWrites > 0 && size > ShortWrites)
+      size = ShortWrites;
     return FileSystem::Write(fd, buffer, size);
   }
-  int Fsync(int fd) override { return Hit(kFsync) ? -1 : FileSystem::Fsync(fd); }
+  int Fsync(int fd) override {
+    return Hit(kFsync) ? -1 : FileSystem::Fsync(fd);
+  }
   int Close(int fd) override {
     const int result = FileSystem::Close(fd);
     return Hit(kClose) ? -1 : result;
@@ -62,7 +69,8 @@ class FaultyFiles : public FileSystem {
 
   bool Hit(Call kind) {
     Plan& p = plan_[kind];
-    if (p.n == 0) return false;
+    if (p.n == 0)
+      return false;
     ++p.seen;
     if (p.seen == p.n || (p.every && p.seen > p.n)) {
       errno = p.error;

@@ -11,7 +11,8 @@ namespace {
 // Builds a string from raw bytes, NUL and bytes 128-255 included.
 std::string Bytes(std::initializer_list<int> codes) {
   std::string s;
-  for (const int c : codes) s.push_back(static_cast<char>(c));
+  for (const int c : codes)
+    s.push_back(static_cast<char>(c));
   return s;
 }
 
@@ -268,8 +269,8 @@ TEST(ShortStringTrim, RemovesOnlyTrimBlanks) {
       {"NUL stays", Bytes({0, 'a', 0}), Bytes({0, 'a', 0}), Bytes({0, 'a', 0})},
       {"high bytes stay", Bytes({160, 'a', 255}), Bytes({160, 'a', 255}),
        Bytes({160, 'a', 255})},
-      {"high byte between blanks", Bytes({' ', 255, ' '}),
-       Bytes({' ', 255}), Bytes({255, ' '})},
+      {"high byte between blanks", Bytes({' ', 255, ' '}), Bytes({' ', 255}),
+       Bytes({255, ' '})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +289,8 @@ TEST(ShortStringTrim, TrimRightLeavesItsArgumentAlone) {
 
 TEST(ShortStringUpperCase, MapsOnlySmallAsciiLetters) {
   std::string all;
-  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  for (int c = 1; c < 256; ++c)
+    all.push_back(static_cast<char>(c));
   UpperCase(all);
   ASSERT_EQ(all.size(), 255u);
   for (int c = 1; c < 256; ++c) {

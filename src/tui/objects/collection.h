@@ -52,13 +52,15 @@ class TCollection {
   // disposing it.
   void Delete(const T* item) {
     const int32_t index = IndexOf(item);
-    if (index >= 0) AtDelete(index);
+    if (index >= 0)
+      AtDelete(index);
   }
   // Removes the collection's item that IndexOf finds for item and disposes
   // that item (not the argument, which may be a mere key).
   void Free(const T* item) {
     const int32_t index = IndexOf(item);
-    if (index >= 0) AtFree(index);
+    if (index >= 0)
+      AtFree(index);
   }
 
   // Empties the collection without disposing any item.
@@ -78,7 +80,8 @@ class TCollection {
   template <class F>
   void ForEach(F&& action) const {
     for (const auto& block : blocks_) {
-      for (T* item : block) action(item);
+      for (T* item : block)
+        action(item);
     }
   }
 
@@ -102,7 +105,8 @@ class TCollection {
   }
 
   void ShiftStarts(std::size_t fromBlock, int32_t by) {
-    for (std::size_t b = fromBlock; b < starts_.size(); ++b) starts_[b] += by;
+    for (std::size_t b = fromBlock; b < starts_.size(); ++b)
+      starts_[b] += by;
   }
 
   std::vector<Block> blocks_;
@@ -155,7 +159,8 @@ void TCollection<T>::AtDelete(int32_t index) {
   Block& target = blocks_[block];
   target.erase(target.begin() + static_cast<std::ptrdiff_t>(offset));
   --count_;
-  if (index != count_) uniform_ = false;
+  if (index != count_)
+    uniform_ = false;
   ShiftStarts(block + 1, -1);
   if (target.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
@@ -178,7 +183,8 @@ int32_t TCollection<T>::IndexOf(const T* item) const {
   int32_t index = 0;
   for (const auto& block : blocks_) {
     for (const T* candidate : block) {
-      if (candidate == item) return index;
+      if (candidate == item)
+        return index;
       ++index;
     }
   }
@@ -213,7 +219,8 @@ class TSortedCollection : public TCollection<T> {
         high = mid - 1;
         if (c == 0) {
           found = true;
-          if (!Duplicates) low = mid;
+          if (!Duplicates)
+            low = mid;
         }
       }
     }
@@ -226,19 +233,24 @@ class TSortedCollection : public TCollection<T> {
   // the caller's.
   void Insert(T* item) override {
     int32_t index = 0;
-    if (!Search(KeyOf(item), index) || Duplicates) this->AtInsert(index, item);
+    if (!Search(KeyOf(item), index) || Duplicates)
+      this->AtInsert(index, item);
   }
 
   // The index of the item with item's key (with Duplicates on, of item
   // itself among its equals); -1 when there is none.
   int32_t IndexOf(const T* item) const override {
     int32_t index = 0;
-    if (!Search(KeyOf(item), index)) return -1;
-    if (!Duplicates) return index;
+    if (!Search(KeyOf(item), index))
+      return -1;
+    if (!Duplicates)
+      return index;
     for (; index < this->Count(); ++index) {
       const T* candidate = this->At(index);
-      if (candidate == item) return index;
-      if (Compare(KeyOf(candidate), KeyOf(item)) != 0) break;
+      if (candidate == item)
+        return index;
+      if (Compare(KeyOf(candidate), KeyOf(item)) != 0)
+        break;
     }
     return -1;
   }

@@ -14,10 +14,14 @@ char* NewStr(std::string_view s) {
   return counted;
 }
 
-void DisposeStr(char* counted) { delete[] counted; }
+void DisposeStr(char* counted) {
+  delete[] counted;
+}
 
 int TStringCollection::Compare(const char* key1, const char* key2) const {
   return Sign(StrCompare(StrOf(key1), StrOf(key2)));
 }
 
-void TStringCollection::FreeItem(char* item) { DisposeStr(item); }
+void TStringCollection::FreeItem(char* item) {
+  DisposeStr(item);
+}
