@@ -50,14 +50,17 @@ void RebuildMapOrder(const FileOrderCollection* rows,
     keys.push_back(MapCodeKey(text));
   });
   if (wholeMapFields) {
-    const std::vector<uint32_t> order = StableOrderByKey24(keys);
-    keys = {};
-    for (const uint32_t i : order) {
-      mapOrder.AtInsert(mapOrder.Count(), rows->At(static_cast<int32_t>(i)));
+    KeysToPlaces(keys);
+    for (int32_t i = 0; i < rows->Count(); ++i) {
+      mapOrder.AtInsert(i, nullptr);
     }
+    std::size_t i = 0;
+    rows->ForEach([&](char* row) {
+      mapOrder.AtPut(static_cast<int32_t>(keys[i++]), row);
+    });
     return;
   }
-  keys = {};
+  keys = std::vector<uint32_t>();
 
   // Rows of other lengths: sort by the whole key; ties keep the order of
   // rows, and an equal key is dropped as Insert would drop it.

@@ -1,6 +1,9 @@
 #include "catalog/catalog_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "catalog/catalog_entry.h"
@@ -14,20 +17,37 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 18;
 
-// Moves rows into the collection in order, dropping a row whose file-name
-// field equals that of the row before it (the later of equal rows).
-void AppendDistinct(std::vector<KeyedRow>& keyed, FileOrderCollection& rows) {
-  const KeyedRow* previous = nullptr;
-  for (const KeyedRow& k : keyed) {
-    if (previous != nullptr && previous->Prefix == k.Prefix &&
-        CompareFileFields(StrOf(previous->Row), StrOf(k.Row)) == 0) {
-      rows.DisposeRow(k.Row);
+// Moves the gathered rows into the collection in file-name order, dropping
+// each row whose file-name field equals that of the row before it (the
+// later of equal rows). The kept rows are packed, in order, into the front
+// of the keys' own storage (a row pointer takes half a key's room, so the
+// packing never reaches a key not yet read), which lets the index of rows go
+// before the collection grows.
+void AppendDistinct(std::vector<FileSortKey>& keys,
+                    std::vector<char*>& byIndex,
+                    FileOrderCollection& rows) {
+  static_assert(sizeof(FileSortKey) >= 2 * sizeof(char*));
+  SortByFileField(keys, byIndex);
+  auto* packed = reinterpret_cast<std::byte*>(keys.data());
+  std::size_t kept = 0;
+  FileSortKey previous{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const FileSortKey key = keys[i];
+    char* row = byIndex[key.Index];
+    if (kept > 0 && SameFileField(previous, key, byIndex)) {
+      rows.DisposeRow(row);
       continue;
     }
-    rows.AtInsert(rows.Count(), k.Row);
-    previous = &k;
+    previous = key;
+    std::memcpy(packed + kept++ * sizeof row, &row, sizeof row);
   }
-  keyed = {};
+  byIndex = std::vector<char*>();  // gives the memory back, unlike clear()
+  for (std::size_t i = 0; i < kept; ++i) {
+    char* row = nullptr;
+    std::memcpy(&row, packed + i * sizeof row, sizeof row);
+    rows.AtInsert(rows.Count(), row);
+  }
+  keys = std::vector<FileSortKey>();
 }
 
 }  // namespace
@@ -45,37 +65,43 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   // as the program writes them; from the first row out of order on they are
   // gathered and sorted once at the end.
   LineReader reader(context.Files, fd, size);
-  std::vector<KeyedRow> keyed;
+  std::vector<char*> byIndex;  // the gathered rows as they came
+  std::vector<FileSortKey> keys;
   bool inOrder = true;
-  uint64_t lastPrefix = 0;
   const char* last = nullptr;
   std::string_view line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
     if (line.empty())
       continue;
-    char* row = rows->NewRow(line);
-    const uint64_t prefix = KeyPrefix(FileField(line));
     if (inOrder) {
-      if (last == nullptr || prefix > lastPrefix ||
-          (prefix == lastPrefix && CompareFileFields(StrOf(last), line) < 0)) {
+      const int order =
+          last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
+      if (order == 0)  // a repeat of the row before: the first one stays
+        continue;
+      if (order > 0) {
+        char* row = rows->NewRow(line);
         rows->AtInsert(rows->Count(), row);
         last = row;
-        lastPrefix = prefix;
         continue;
       }
       inOrder = false;
       // Room for rows of 16 bytes and their line ends; untouched capacity
       // costs address space, not memory.
       constexpr off_t kMaxReserve = off_t{1} << 26;
-      keyed.reserve(static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) +
-                    1);
-      rows->ForEach([&](char* r) {
-        keyed.push_back({KeyPrefix(FileField(StrOf(r))), r});
-      });
+      const auto room =
+          static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) + 1;
+      byIndex.reserve(room);
+      keys.reserve(room);
+      rows->ForEach([&](char* r) { byIndex.push_back(r); });
       rows->DeleteAll();
+      for (uint32_t i = 0; i < byIndex.size(); ++i) {
+        keys.push_back(FileSortKeyOf(StrOf(byIndex[i]), i));
+      }
     }
-    keyed.push_back({prefix, row});
+    char* row = rows->NewRow(line);
+    keys.push_back(FileSortKeyOf(line, static_cast<uint32_t>(byIndex.size())));
+    byIndex.push_back(row);
   }
   if (result == LineReader::Result::Error) {
     context.Failures.Report({std::string(kReadErrorText), fileName, {}});
@@ -83,8 +109,7 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   context.Files.Close(fd);
 
   if (!inOrder) {
-    SortByFileField(keyed);
-    AppendDistinct(keyed, *rows);
+    AppendDistinct(keys, byIndex, *rows);
   }
   return rows;
 }
@@ -97,7 +122,7 @@ bool WriteCatalogFile(const std::string& fileName,
         std::string buffer;
         buffer.reserve(kWriteChunk + 260);
         bool ok = true;
-        rows.ForEach([&](char* row) {
+        const auto append = [&](const char* row) {
           if (!ok)
             return;
           buffer += StrOf(row);
@@ -106,7 +131,23 @@ bool WriteCatalogFile(const std::string& fileName,
             ok = emit(buffer);
             buffer.clear();
           }
+        };
+        // Rows read out of order lie scattered in memory: fetch each a few
+        // rows ahead of its turn.
+        constexpr std::size_t kAhead = 16;
+        std::array<const char*, kAhead> pending{};
+        std::size_t seen = 0;
+        rows.ForEach([&](char* row) {
+          __builtin_prefetch(row);
+          const char*& slot = pending[seen++ % kAhead];
+          if (slot != nullptr)
+            append(slot);
+          slot = row;
         });
+        const std::size_t oldest = seen >= kAhead ? seen % kAhead : 0;
+        for (std::size_t i = 0; i < std::min(seen, kAhead); ++i) {
+          append(pending[(oldest + i) % kAhead]);
+        }
         return ok && (buffer.empty() || emit(buffer));
       };
   const SaveOutcome outcome =

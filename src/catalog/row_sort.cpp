@@ -1,7 +1,7 @@
 #include "catalog/row_sort.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 
 #include "catalog/catalog_entry.h"
 #include "text/short_string.h"
@@ -42,13 +42,43 @@ int CompareMapKeys(std::string_view row1, std::string_view row2) {
   }
 }
 
-void SortByFileField(std::vector<KeyedRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const KeyedRow& x, const KeyedRow& y) {
-                     if (x.Prefix != y.Prefix)
-                       return x.Prefix < y.Prefix;
-                     return CompareFileFields(StrOf(x.Row), StrOf(y.Row)) < 0;
-                   });
+FileSortKey FileSortKeyOf(std::string_view row, uint32_t index) {
+  const std::string_view field = FileField(row);
+  uint32_t tail = 0;
+  for (std::size_t i = 8; i < kFileFieldWidth; ++i) {
+    tail = (tail << 8) |
+           (i < field.size() ? static_cast<unsigned char>(field[i]) : 0u);
+  }
+  return {KeyPrefix(field), tail, index};
+}
+
+namespace {
+
+std::size_t FieldLength(const std::vector<char*>& rows, uint32_t index) {
+  return FileField(StrOf(rows[index])).size();
+}
+
+}  // namespace
+
+void SortByFileField(std::vector<FileSortKey>& keys,
+                     const std::vector<char*>& rows) {
+  // Zero-padded bytes, then the length, order fields as the byte
+  // comparison does; only whole ties look at the rows themselves.
+  std::sort(keys.begin(), keys.end(),
+            [&rows](const FileSortKey& x, const FileSortKey& y) {
+              if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+              if (x.Tail != y.Tail) return x.Tail < y.Tail;
+              const std::size_t lx = FieldLength(rows, x.Index);
+              const std::size_t ly = FieldLength(rows, y.Index);
+              if (lx != ly) return lx < ly;
+              return x.Index < y.Index;
+            });
+}
+
+bool SameFileField(const FileSortKey& a, const FileSortKey& b,
+                   const std::vector<char*>& rows) {
+  return a.Prefix == b.Prefix && a.Tail == b.Tail &&
+         FieldLength(rows, a.Index) == FieldLength(rows, b.Index);
 }
 
 uint32_t MapCodeKey(std::string_view row) {
@@ -61,24 +91,26 @@ uint32_t MapCodeKey(std::string_view row) {
   return key;
 }
 
-std::vector<uint32_t> StableOrderByKey24(const std::vector<uint32_t>& keys) {
-  // Two stable counting passes of 12 bits each, low half first.
-  constexpr uint32_t kRadix = 1u << 12;
-  const auto n = static_cast<uint32_t>(keys.size());
-  std::vector<uint32_t> order(n);
-  std::vector<uint32_t> next(n);
-  for (uint32_t i = 0; i < n; ++i)
-    order[i] = i;
-  for (const int shift : {0, 12}) {
-    std::array<uint32_t, kRadix + 1> start{};
-    for (const uint32_t key : keys)
-      ++start[((key >> shift) & (kRadix - 1)) + 1];
-    for (uint32_t d = 1; d <= kRadix; ++d)
-      start[d] += start[d - 1];
-    for (const uint32_t i : order) {
-      next[start[(keys[i] >> shift) & (kRadix - 1)]++] = i;
-    }
-    order.swap(next);
+void KeysToPlaces(std::vector<uint32_t>& keys) {
+  // The keys that occur, as a bitmap over all 2^24 of them; a key's rank
+  // among them comes from the bits counted before its word and in it. One
+  // pass counts the items of each rank, a second hands out places.
+  constexpr std::size_t kWords = (std::size_t{1} << 24) / 64;
+  std::vector<uint64_t> seen(kWords);
+  for (const uint32_t key : keys) seen[key >> 6] |= uint64_t{1} << (key & 63);
+  std::vector<uint32_t> ranksBefore(kWords);
+  uint32_t distinct = 0;
+  for (std::size_t w = 0; w < kWords; ++w) {
+    ranksBefore[w] = distinct;
+    distinct += static_cast<uint32_t>(std::popcount(seen[w]));
   }
-  return order;
+  const auto rankOf = [&](uint32_t key) {
+    const uint64_t below = (uint64_t{1} << (key & 63)) - 1;
+    return ranksBefore[key >> 6] +
+           static_cast<uint32_t>(std::popcount(seen[key >> 6] & below));
+  };
+  std::vector<uint32_t> next(distinct + 1);
+  for (const uint32_t key : keys) ++next[rankOf(key) + 1];
+  for (uint32_t r = 1; r <= distinct; ++r) next[r] += next[r - 1];
+  for (uint32_t& key : keys) key = next[rankOf(key)]++;
 }

@@ -19,16 +19,34 @@ int CompareFileFields(std::string_view row1, std::string_view row2);
 int CompareMapKeys(std::string_view row1, std::string_view row2);
 
 struct KeyedRow {
-  uint64_t Prefix;  // KeyPrefix of the row's file-name field
+  uint64_t Prefix;  // KeyPrefix of the row's key
   char* Row;        // a counted string
 };
 
-// Sorts rows by file-name field, keeping rows of equal fields in their
-// given order.
-void SortByFileField(std::vector<KeyedRow>& rows);
+// A row's file-name field as integers: bytes 1-8 and 9-12, big-endian,
+// missing bytes as 0, and where the row came in. Fields that differ only in
+// trailing NUL bytes tie on both integers; their lengths decide.
+struct FileSortKey {
+  uint64_t Prefix;
+  uint32_t Tail;
+  uint32_t Index;  // the row's place in the order rows came in
+};
 
-// Map fields packed as 24-bit integers (MapCodeKey), one per row in
-// file-name order: the row indices in the order of those keys, rows of equal
-// keys in their given order.
+FileSortKey FileSortKeyOf(std::string_view row, uint32_t index);
+
+// Sorts keys into the order of their rows' file-name fields (rows are the
+// counted strings by Index); rows of equal fields keep the order they came
+// in, so the first of them comes first.
+void SortByFileField(std::vector<FileSortKey>& keys,
+                     const std::vector<char*>& rows);
+
+// Whether the rows of two keys have equal file-name fields.
+bool SameFileField(const FileSortKey& a, const FileSortKey& b,
+                   const std::vector<char*>& rows);
+
+// The map field of a row packed into 24 bits, missing bytes as 0.
 uint32_t MapCodeKey(std::string_view row);
-std::vector<uint32_t> StableOrderByKey24(const std::vector<uint32_t>& keys);
+
+// A stable counting sort by 24-bit keys: replaces each key by the place of
+// its item in key order, items of equal keys in their given order.
+void KeysToPlaces(std::vector<uint32_t>& keys);

@@ -54,9 +54,19 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     }
     const char* start = buffer_.data() + pos_;
     const std::size_t available = end_ - pos_;
-    std::size_t n = 0;
-    while (n < available && start[n] != '\r' && start[n] != kCtrlZ)
-      ++n;
+    const void* cr = std::memchr(start, '\r', available);
+    std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
+                       : available;
+    if (const void* z = std::memchr(start, kCtrlZ, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
+    }
+    // A line that lies whole in the buffer is handed out without a copy.
+    if (!any && n < available && start[n] == '\r' && n <= kMaxLine) {
+      pos_ += n + 1;
+      skipLf_ = true;
+      line = std::string_view(start, n);
+      return Result::Line;
+    }
     if (length < kMaxLine) {
       const std::size_t take = std::min(n, kMaxLine - length);
       std::memcpy(line_ + length, start, take);

@@ -35,6 +35,11 @@ class TCollection {
   }
 
   void AtInsert(int32_t index, T* item);
+  // Replaces the item at index, disposing nothing.
+  void AtPut(int32_t index, T* item) {
+    const auto [block, offset] = Locate(index);
+    blocks_[block][offset] = item;
+  }
   // Removes the item at index without disposing it.
   void AtDelete(int32_t index);
   // Removes the item at index and disposes it through FreeItem.
