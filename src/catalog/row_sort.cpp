@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "catalog/catalog_entry.h"
 #include "text/short_string.h"
@@ -19,7 +20,14 @@ uint64_t KeyPrefix(std::string_view key) {
 }
 
 int CompareFileFields(std::string_view row1, std::string_view row2) {
-  return Sign(StrCompare(FileField(row1), FileField(row2)));
+  // The byte comparison of the two fields, done directly: it runs for
+  // every row of a catalog read in order.
+  const std::size_t n1 = std::min(row1.size(), kFileFieldWidth);
+  const std::size_t n2 = std::min(row2.size(), kFileFieldWidth);
+  const int c = std::memcmp(row1.data(), row2.data(), std::min(n1, n2));
+  if (c != 0)
+    return c < 0 ? -1 : 1;
+  return (n1 > n2) - (n1 < n2);
 }
 
 int CompareMapKeys(std::string_view row1, std::string_view row2) {
@@ -91,7 +99,10 @@ uint32_t MapCodeKey(std::string_view row) {
   return key;
 }
 
-void KeysToPlaces(std::vector<uint32_t>& keys) {
+// Built also for processors with a popcount instruction, which the
+// baseline lacks.
+[[gnu::target_clones("popcnt", "default")]] void KeysToPlaces(
+    std::vector<uint32_t>& keys) {
   // The keys that occur, as a bitmap over all 2^24 of them; a key's rank
   // among them comes from the bits counted before its word and in it. One
   // pass counts the items of each rank, a second hands out places.

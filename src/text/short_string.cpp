@@ -1,6 +1,7 @@
 #include "text/short_string.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -147,13 +148,11 @@ void CutWord(std::string& word, std::string& s) {
 int16_t StrCompare(std::string_view s1, std::string_view s2) {
   s1 = Clip(s1);
   s2 = Clip(s2);
-  const std::size_t common = std::min(s1.size(), s2.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto a = static_cast<unsigned char>(s1[i]);
-    const auto b = static_cast<unsigned char>(s2[i]);
-    if (a != b)
-      return a < b ? -1 : 1;
-  }
+  // memcmp compares as unsigned bytes, as the order wants.
+  const int c =
+      std::memcmp(s1.data(), s2.data(), std::min(s1.size(), s2.size()));
+  if (c != 0)
+    return c < 0 ? -1 : 1;
   return static_cast<int16_t>(static_cast<int>(s1.size()) -
                               static_cast<int>(s2.size()));
 }

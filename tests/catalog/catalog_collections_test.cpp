@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_texts.h"
 #include "tui/objects/counted_str.h"
 
 namespace {
-
-std::vector<std::string> Rows(const TCollection<char>& c) {
-  std::vector<std::string> out;
-  c.ForEach([&](char* row) { out.emplace_back(StrOf(row)); });
-  return out;
-}
 
 // Inserts a row as a catalog window does: into both orders, unless its
 // file name is already there.
@@ -36,7 +31,7 @@ bool InsertBoth(FileOrderCollection& rows,
 std::vector<std::string> MapOrderByInsertion(const FileOrderCollection& rows) {
   MapOrderCollection map;
   rows.ForEach([&](char* row) { map.Insert(row); });
-  return Rows(map);
+  return TextsOf(map);
 }
 
 TEST(CatalogOrders, SortByTheirKeys) {
@@ -47,11 +42,11 @@ TEST(CatalogOrders, SortByTheirKeys) {
         "README   TXT A05", "Zed      DOC B01", "abc      TXT A01"}) {
     EXPECT_TRUE(InsertBoth(rows, map, row));
   }
-  EXPECT_EQ(Rows(rows),
+  EXPECT_EQ(TextsOf(rows),
             (std::vector<std::string>{"ABC      TXT A10", "ABCD     TXT A05",
                                       "README       A10", "README   TXT A05",
                                       "Zed      DOC B01", "abc      TXT A01"}));
-  EXPECT_EQ(Rows(map),
+  EXPECT_EQ(TextsOf(map),
             (std::vector<std::string>{"abc      TXT A01", "ABCD     TXT A05",
                                       "README   TXT A05", "ABC      TXT A10",
                                       "README       A10", "Zed      DOC B01"}));
@@ -122,10 +117,10 @@ TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
     }
     ASSERT_GT(rows.Count(), 16380);
     ASSERT_EQ(map.Count(), rows.Count());
-    const std::vector<std::string> kept = Rows(map);
+    const std::vector<std::string> kept = TextsOf(map);
     RebuildMapOrder(&rows, map);
-    EXPECT_EQ(Rows(map), kept);
-    EXPECT_EQ(Rows(map), MapOrderByInsertion(rows));
+    EXPECT_EQ(TextsOf(map), kept);
+    EXPECT_EQ(TextsOf(map), MapOrderByInsertion(rows));
   }
 }
 
@@ -139,8 +134,8 @@ TEST(MapList, OrdersByTheFirstThreeCharacters) {
     if (list.Count() == before)
       DisposeStr(item);
   }
-  EXPECT_EQ(Rows(list), (std::vector<std::string>{"A05 Old town", "B07 Harbour",
-                                                  "b07 lower"}));
+  EXPECT_EQ(TextsOf(list), (std::vector<std::string>{
+                               "A05 Old town", "B07 Harbour", "b07 lower"}));
   int32_t index = -1;
   EXPECT_TRUE(list.SearchCode("B07 anything", index));
   EXPECT_EQ(index, 1);

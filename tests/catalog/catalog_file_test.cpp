@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_texts.h"
 #include "support/faulty_files.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
@@ -16,17 +17,11 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-Rows RowsOf(const FileOrderCollection& c) {
-  Rows out;
-  c.ForEach([&](char* row) { out.emplace_back(StrOf(row)); });
-  return out;
-}
-
 class CatalogFileTest : public ::testing::Test {
  protected:
   Rows Read(const std::string& bytes) {
     WriteBytes(dir / "CAT.QVN", bytes);
-    return RowsOf(*ReadCatalogFile(dir / "CAT.QVN", context));
+    return TextsOf(*ReadCatalogFile(dir / "CAT.QVN", context));
   }
 
   std::unique_ptr<FileOrderCollection> Collection(const Rows& rows) {
@@ -93,13 +88,13 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
 }
 
 TEST_F(CatalogFileTest, WhatCannotBeOpenedGivesAnEmptyCatalogSilently) {
-  EXPECT_TRUE(RowsOf(*ReadCatalogFile(dir / "MISSING.QVN", context)).empty());
+  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "MISSING.QVN", context)).empty());
   ::mkdir((dir / "SUB.QVN").c_str(), 0755);
-  EXPECT_TRUE(RowsOf(*ReadCatalogFile(dir / "SUB.QVN", context)).empty());
+  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "SUB.QVN", context)).empty());
   // A FIFO with no writer would block a plain open.
   ASSERT_EQ(::mkfifo((dir / "PIPE.QVN").c_str(), 0644), 0);
-  EXPECT_TRUE(RowsOf(*ReadCatalogFile(dir / "PIPE.QVN", context)).empty());
-  EXPECT_TRUE(RowsOf(*ReadCatalogFile("/dev/null", context)).empty());
+  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "PIPE.QVN", context)).empty());
+  EXPECT_TRUE(TextsOf(*ReadCatalogFile("/dev/null", context)).empty());
   EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -146,7 +141,7 @@ TEST_F(CatalogFileTest, ALargeShuffledFileMatchesRowByRowInsertion) {
   }
   const Rows rows = Read(bytes);
   EXPECT_GT(rows.size(), 32767u);
-  EXPECT_EQ(rows, RowsOf(reference));
+  EXPECT_EQ(rows, TextsOf(reference));
 }
 
 TEST_F(CatalogFileTest, WritesRowsWithCrLfAndReadsThemBack) {
@@ -154,7 +149,8 @@ TEST_F(CatalogFileTest, WritesRowsWithCrLfAndReadsThemBack) {
   ASSERT_TRUE(WriteCatalogFile(dir / "OUT.QVN", *rows, context));
   EXPECT_EQ(ReadBytes(dir / "OUT.QVN"),
             "NOTES    TXT B07\r\nREADME       A05\r\n");
-  EXPECT_EQ(RowsOf(*ReadCatalogFile(dir / "OUT.QVN", context)), RowsOf(*rows));
+  EXPECT_EQ(TextsOf(*ReadCatalogFile(dir / "OUT.QVN", context)),
+            TextsOf(*rows));
 
   FileOrderCollection empty;
   ASSERT_TRUE(WriteCatalogFile(dir / "OUT.QVN", empty, context));
@@ -172,7 +168,7 @@ TEST_F(CatalogFileTest, ALargeCatalogSurvivesShortWrites) {
   auto rows = Collection(many);
   files.ShortWrites = 4093;
   ASSERT_TRUE(WriteCatalogFile(dir / "BIG.QVN", *rows, context));
-  EXPECT_EQ(RowsOf(*ReadCatalogFile(dir / "BIG.QVN", context)), many);
+  EXPECT_EQ(TextsOf(*ReadCatalogFile(dir / "BIG.QVN", context)), many);
 }
 
 TEST_F(CatalogFileTest, FailedSavesAreReportedAndLeaveTheOldFile) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_texts.h"
 #include "support/faulty_files.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
@@ -13,12 +14,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines LinesOf(const MapList& list) {
-  Lines out;
-  list.ForEach([&](char* line) { out.emplace_back(StrOf(line)); });
-  return out;
-}
 
 TEST(MapListFileName, CutsThePathAtItsFirstFullStop) {
   const std::pair<const char*, const char*> cases[] = {
@@ -51,7 +46,7 @@ TEST_F(MapListFileTest, ReadsLinesSortedByCodeTheFirstOfEachCodeKept) {
              "B07 Harbour district\r\nA05 Old town\r\nB07 Second harbour\r\n"
              "b07 harbour\r\nC01\r\n\r\nD02 \r\n");
   const auto list = Read("CAT.QVN");
-  EXPECT_EQ(LinesOf(*list), (Lines{"A05 Old town", "B07 Harbour district",
+  EXPECT_EQ(TextsOf(*list), (Lines{"A05 Old town", "B07 Harbour district",
                                    "C01", "D02 ", "b07 harbour"}));
   const std::pair<const char*, const char*> lookups[] = {
       {"B07", "Harbour district"},
@@ -81,9 +76,9 @@ TEST_F(MapListFileTest, NoMapListIsAnEmptyListWithoutMessage) {
 
 TEST_F(MapListFileTest, FallsBackToANameDifferingOnlyInCase) {
   WriteBytes(dir / "cat.map", "A01 lower\r\n");
-  EXPECT_EQ(LinesOf(*Read("cat.qvn")), Lines{"A01 lower"});
+  EXPECT_EQ(TextsOf(*Read("cat.qvn")), Lines{"A01 lower"});
   WriteBytes(dir / "cat.MAP", "A01 exact\r\n");
-  EXPECT_EQ(LinesOf(*Read("cat.qvn")), Lines{"A01 exact"});
+  EXPECT_EQ(TextsOf(*Read("cat.qvn")), Lines{"A01 exact"});
   EXPECT_EQ(Read("dog.qvn")->Count(), 0);
 }
 

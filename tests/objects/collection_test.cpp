@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_texts.h"
 #include "tui/objects/counted_str.h"
 #include "tui/objects/string_collection.h"
 
 namespace {
-
-std::vector<std::string> Items(const TCollection<char>& c) {
-  std::vector<std::string> out;
-  c.ForEach([&](char* item) { out.emplace_back(StrOf(item)); });
-  return out;
-}
 
 // Counts what it disposes, so that ownership mistakes show.
 class CountingStrings : public TStringCollection {
@@ -72,7 +67,8 @@ TEST(SortedCollection, DuplicateInsertLeavesTheItemToTheCaller) {
   c.Insert(NewStr("ABC"));
   c.Insert(NewStr("ABCD"));
   c.Insert(NewStr("abc"));
-  EXPECT_EQ(Items(c), (std::vector<std::string>{"ABC", "ABCD", "SAME", "abc"}));
+  EXPECT_EQ(TextsOf(c),
+            (std::vector<std::string>{"ABC", "ABCD", "SAME", "abc"}));
 }
 
 TEST(SortedCollection, DeleteKeepsAndFreeDisposesTheStoredItem) {
@@ -141,7 +137,7 @@ TEST(SortedCollection, StaysInStepWithAModelThroughManyChanges) {
       ASSERT_EQ(StrOf(c.At(i)), s) << "index " << i;
       ++i;
     }
-    EXPECT_EQ(Items(c), std::vector<std::string>(model.begin(), model.end()));
+    EXPECT_EQ(TextsOf(c), std::vector<std::string>(model.begin(), model.end()));
   };
   for (int i = 0; i < 40000; ++i) {
     const std::string k = key();

@@ -34,7 +34,17 @@ class TCollection {
     return blocks_[block][offset];
   }
 
-  void AtInsert(int32_t index, T* item);
+  void AtInsert(int32_t index, T* item) {
+    assert(index >= 0 && index <= count_);
+    // Appending is what bulk loading does, item after item: keep it small.
+    if (index == count_ && !blocks_.empty() &&
+        blocks_.back().size() < kBlockSize) {
+      blocks_.back().push_back(item);
+      ++count_;
+      return;
+    }
+    InsertSlow(index, item);
+  }
   // Replaces the item at index, disposing nothing.
   void AtPut(int32_t index, T* item) {
     const auto [block, offset] = Locate(index);
@@ -109,6 +119,8 @@ class TCollection {
     return {block, static_cast<std::size_t>(index - starts_[block])};
   }
 
+  void InsertSlow(int32_t index, T* item);
+
   void ShiftStarts(std::size_t fromBlock, int32_t by) {
     for (std::size_t b = fromBlock; b < starts_.size(); ++b)
       starts_[b] += by;
@@ -124,13 +136,11 @@ class TCollection {
 };
 
 template <class T>
-void TCollection<T>::AtInsert(int32_t index, T* item) {
-  assert(index >= 0 && index <= count_);
+void TCollection<T>::InsertSlow(int32_t index, T* item) {
   if (index == count_) {
-    if (blocks_.empty() || blocks_.back().size() >= kBlockSize) {
-      blocks_.emplace_back();
-      starts_.push_back(count_);
-    }
+    blocks_.emplace_back();
+    blocks_.back().reserve(kBlockSize);
+    starts_.push_back(count_);
     blocks_.back().push_back(item);
     ++count_;
     return;
