@@ -43,7 +43,7 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   std::vector<uint32_t> keys;
   keys.reserve(static_cast<std::size_t>(rows->Count()));
   bool wholeMapFields = true;
-  rows->ForEach([&](char* row) {
+  ForEachFetchedAhead(*rows, [&](const char* row) {
     const std::string_view text = StrOf(row);
     wholeMapFields =
         wholeMapFields && text.size() >= kMapFieldStart + kMapFieldWidth;

@@ -1,7 +1,6 @@
 #include "catalog/catalog_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -132,22 +131,7 @@ bool WriteCatalogFile(const std::string& fileName,
             buffer.clear();
           }
         };
-        // Rows read out of order lie scattered in memory: fetch each a few
-        // rows ahead of its turn.
-        constexpr std::size_t kAhead = 16;
-        std::array<const char*, kAhead> pending{};
-        std::size_t seen = 0;
-        rows.ForEach([&](char* row) {
-          __builtin_prefetch(row);
-          const char*& slot = pending[seen++ % kAhead];
-          if (slot != nullptr)
-            append(slot);
-          slot = row;
-        });
-        const std::size_t oldest = seen >= kAhead ? seen % kAhead : 0;
-        for (std::size_t i = 0; i < std::min(seen, kAhead); ++i) {
-          append(pending[(oldest + i) % kAhead]);
-        }
+        ForEachFetchedAhead(rows, append);
         return ok && (buffer.empty() || emit(buffer));
       };
   const SaveOutcome outcome =

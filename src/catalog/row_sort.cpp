@@ -1,6 +1,7 @@
 #include "catalog/row_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -70,20 +71,48 @@ std::size_t FieldLength(const std::vector<char*>& rows, uint32_t index) {
 
 void SortByFileField(std::vector<FileSortKey>& keys,
                      const std::vector<char*>& rows) {
+  // First, in place, into buckets by the first byte, so that each bucket's
+  // own sort works on a stretch of memory that stays in cache.
+  std::array<std::size_t, 257> start{};
+  for (const FileSortKey& k : keys)
+    ++start[(k.Prefix >> 56) + 1];
+  for (std::size_t b = 1; b <= 256; ++b)
+    start[b] += start[b - 1];
+  std::array<std::size_t, 256> next;
+  std::copy(start.begin(), start.end() - 1, next.begin());
+  for (std::size_t b = 0; b < 256; ++b) {
+    while (next[b] < start[b + 1]) {
+      const std::size_t home = keys[next[b]].Prefix >> 56;
+      if (home == b) {
+        ++next[b];
+      } else {
+        std::swap(keys[next[b]], keys[next[home]++]);
+      }
+    }
+  }
   // Zero-padded bytes, then the length, order fields as the byte
-  // comparison does; only whole ties look at the rows themselves.
-  std::sort(keys.begin(), keys.end(),
-            [&rows](const FileSortKey& x, const FileSortKey& y) {
-              if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
-              if (x.Tail != y.Tail) return x.Tail < y.Tail;
-              const std::size_t lx = FieldLength(rows, x.Index);
-              const std::size_t ly = FieldLength(rows, y.Index);
-              if (lx != ly) return lx < ly;
-              return x.Index < y.Index;
-            });
+  // comparison does; only whole ties look at the rows themselves, and the
+  // arrival index keeps the first of equal fields first.
+  const auto before = [&rows](const FileSortKey& x, const FileSortKey& y) {
+    if (x.Prefix != y.Prefix)
+      return x.Prefix < y.Prefix;
+    if (x.Tail != y.Tail)
+      return x.Tail < y.Tail;
+    const std::size_t lx = FieldLength(rows, x.Index);
+    const std::size_t ly = FieldLength(rows, y.Index);
+    if (lx != ly)
+      return lx < ly;
+    return x.Index < y.Index;
+  };
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[b]);
+    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
+    std::sort(first, last, before);
+  }
 }
 
-bool SameFileField(const FileSortKey& a, const FileSortKey& b,
+bool SameFileField(const FileSortKey& a,
+                   const FileSortKey& b,
                    const std::vector<char*>& rows) {
   return a.Prefix == b.Prefix && a.Tail == b.Tail &&
          FieldLength(rows, a.Index) == FieldLength(rows, b.Index);
@@ -108,7 +137,8 @@ uint32_t MapCodeKey(std::string_view row) {
   // pass counts the items of each rank, a second hands out places.
   constexpr std::size_t kWords = (std::size_t{1} << 24) / 64;
   std::vector<uint64_t> seen(kWords);
-  for (const uint32_t key : keys) seen[key >> 6] |= uint64_t{1} << (key & 63);
+  for (const uint32_t key : keys)
+    seen[key >> 6] |= uint64_t{1} << (key & 63);
   std::vector<uint32_t> ranksBefore(kWords);
   uint32_t distinct = 0;
   for (std::size_t w = 0; w < kWords; ++w) {
@@ -121,7 +151,10 @@ uint32_t MapCodeKey(std::string_view row) {
            static_cast<uint32_t>(std::popcount(seen[key >> 6] & below));
   };
   std::vector<uint32_t> next(distinct + 1);
-  for (const uint32_t key : keys) ++next[rankOf(key) + 1];
-  for (uint32_t r = 1; r <= distinct; ++r) next[r] += next[r - 1];
-  for (uint32_t& key : keys) key = next[rankOf(key)]++;
+  for (const uint32_t key : keys)
+    ++next[rankOf(key) + 1];
+  for (uint32_t r = 1; r <= distinct; ++r)
+    next[r] += next[r - 1];
+  for (uint32_t& key : keys)
+    key = next[rankOf(key)]++;
 }

@@ -4,6 +4,7 @@
 // better instead of an array move per row.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,29 @@ void SortByFileField(std::vector<FileSortKey>& keys,
                      const std::vector<char*>& rows);
 
 // Whether the rows of two keys have equal file-name fields.
-bool SameFileField(const FileSortKey& a, const FileSortKey& b,
+bool SameFileField(const FileSortKey& a,
+                   const FileSortKey& b,
                    const std::vector<char*>& rows);
+
+// Calls action(row) for every row of rows in order, fetching each row's
+// memory a few rows ahead of its turn: rows read out of order lie scattered.
+template <class Rows, class Action>
+void ForEachFetchedAhead(const Rows& rows, Action&& action) {
+  constexpr std::size_t kAhead = 16;
+  char* pending[kAhead] = {};
+  std::size_t seen = 0;
+  rows.ForEach([&](char* row) {
+    __builtin_prefetch(row);
+    char*& slot = pending[seen++ % kAhead];
+    if (slot != nullptr)
+      action(slot);
+    slot = row;
+  });
+  const std::size_t oldest = seen >= kAhead ? seen % kAhead : 0;
+  for (std::size_t i = 0; i < std::min(seen, kAhead); ++i) {
+    action(pending[(oldest + i) % kAhead]);
+  }
+}
 
 // The map field of a row packed into 24 bits, missing bytes as 0.
 uint32_t MapCodeKey(std::string_view row);

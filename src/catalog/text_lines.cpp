@@ -55,8 +55,9 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     const char* start = buffer_.data() + pos_;
     const std::size_t available = end_ - pos_;
     const void* cr = std::memchr(start, '\r', available);
-    std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
-                       : available;
+    std::size_t n =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
+           : available;
     if (const void* z = std::memchr(start, kCtrlZ, n)) {
       n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
     }
