@@ -128,13 +128,10 @@ uint32_t MapCodeKey(std::string_view row) {
   return key;
 }
 
-// Built also for processors with a popcount instruction, which the
-// baseline lacks.
-[[gnu::target_clones("popcnt", "default")]] void KeysToPlaces(
-    std::vector<uint32_t>& keys) {
+void KeysToPlaces(std::vector<uint32_t>& keys) {
   // The keys that occur, as a bitmap over all 2^24 of them; a key's rank
   // among them comes from the bits counted before its word and in it. One
-  // pass counts the items of each rank, a second hands out places.
+  // pass turns keys into ranks and counts them, a second hands out places.
   constexpr std::size_t kWords = (std::size_t{1} << 24) / 64;
   std::vector<uint64_t> seen(kWords);
   for (const uint32_t key : keys)
@@ -151,10 +148,12 @@ uint32_t MapCodeKey(std::string_view row) {
            static_cast<uint32_t>(std::popcount(seen[key >> 6] & below));
   };
   std::vector<uint32_t> next(distinct + 1);
-  for (const uint32_t key : keys)
-    ++next[rankOf(key) + 1];
+  for (uint32_t& key : keys) {
+    key = rankOf(key);
+    ++next[key + 1];
+  }
   for (uint32_t r = 1; r <= distinct; ++r)
     next[r] += next[r - 1];
   for (uint32_t& key : keys)
-    key = next[rankOf(key)]++;
+    key = next[key]++;
 }
