@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "catalog/catalog_entry.h"
-#include "text/short_string.h"
 #include "tui/objects/counted_str.h"
 
 uint64_t KeyPrefix(std::string_view key) {
