@@ -4,7 +4,7 @@
 set -eu
 
 packages="g++ cmake make pkg-config libncurses-dev libtermkey-dev libvterm-dev \
-libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev llvm"
+libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm"
 
 missing=""
 for p in $packages; do
