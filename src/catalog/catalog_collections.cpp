@@ -62,8 +62,13 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   }
   keys = std::vector<uint32_t>();
 
-  // Rows of other lengths: sort by the whole key; ties keep the order of
-  // rows, and an equal key is dropped as Insert would drop it.
+  // Rows of other lengths: sort by the whole key, ties kept in the order of
+  // rows. No two keys are equal: equal keys have equal lengths, hence map
+  // fields of equal length, hence equal file-name fields.
+  struct KeyedRow {
+    uint64_t Prefix;  // KeyPrefix of the row's map key
+    char* Row;
+  };
   std::vector<KeyedRow> keyed;
   keyed.reserve(static_cast<std::size_t>(rows->Count()));
   rows->ForEach([&](char* row) {
@@ -78,13 +83,6 @@ void RebuildMapOrder(const FileOrderCollection* rows,
                        return x.Prefix < y.Prefix;
                      return CompareMapKeys(StrOf(x.Row), StrOf(y.Row)) < 0;
                    });
-  const char* previous = nullptr;
-  for (const KeyedRow& k : keyed) {
-    if (previous != nullptr &&
-        CompareMapKeys(StrOf(previous), StrOf(k.Row)) == 0) {
-      continue;
-    }
+  for (const KeyedRow& k : keyed)
     mapOrder.AtInsert(mapOrder.Count(), k.Row);
-    previous = k.Row;
-  }
 }

@@ -19,11 +19,6 @@ int CompareFileFields(std::string_view row1, std::string_view row2);
 // field, compared as one text.
 int CompareMapKeys(std::string_view row1, std::string_view row2);
 
-struct KeyedRow {
-  uint64_t Prefix;  // KeyPrefix of the row's key
-  char* Row;        // a counted string
-};
-
 // A row's file-name field as integers: bytes 1-8 and 9-12, big-endian,
 // missing bytes as 0, and where the row came in. Fields that differ only in
 // trailing NUL bytes tie on both integers; their lengths decide.
