@@ -1,0 +1,29 @@
+// TDesktop: the group of windows between the menu bar and the status line,
+// over a background. It cycles, tiles and cascades its windows.
+#pragma once
+
+#include "tui/widgets/group.h"
+
+class TBackground;
+
+// The light shade the desktop is covered with.
+inline constexpr uint8_t kDesktopPattern = 176;
+
+class TDesktop : public TGroup {
+ public:
+  explicit TDesktop(const TRect& bounds);
+
+  void HandleEvent(TEvent& event) override;
+
+  // Arranges the visible tileable windows side by side inside r; with
+  // TileColumnsFirst an odd window count gives more columns than lines.
+  void Tile(const TRect& r);
+  // Stacks the visible tileable windows inside r, each one line down and
+  // one column right of the one behind it.
+  void Cascade(const TRect& r);
+  // Called when the windows do not fit in the rectangle; does nothing.
+  virtual void TileError();
+
+  TBackground* Background = nullptr;
+  bool TileColumnsFirst = false;
+};

@@ -1,0 +1,353 @@
+#include "tui/widgets/group.h"
+
+#include <algorithm>
+
+TGroup::TGroup(const TRect& bounds) : TView(bounds) {
+  Options |= ofSelectable;
+  EventMask = 0xFFFF;
+}
+
+TGroup::~TGroup() {
+  Current = nullptr;
+  while (!subViews_.empty()) {
+    std::unique_ptr<TView> view = std::move(subViews_.back());
+    subViews_.pop_back();
+    view->Owner = nullptr;
+  }
+}
+
+void TGroup::Draw() {
+  for (const auto& view : subViews_)
+    view->DrawView();
+}
+
+void TGroup::Redraw() {
+  Draw();
+}
+
+namespace {
+
+// Hands the event to one sub-view in the given phase, as the focus chain
+// and broadcasts do.
+void HandleIn(TView* view, TEvent& event, Phase phase) {
+  if (view == nullptr)
+    return;
+  if ((view->State & sfDisabled) &&
+      (event.What & (kPositionalEvents | kFocusedEvents)))
+    return;
+  if (phase == Phase::PreProcess && !(view->Options & ofPreProcess))
+    return;
+  if (phase == Phase::PostProcess && !(view->Options & ofPostProcess))
+    return;
+  if (event.What & view->EventMask)
+    view->HandleEvent(event);
+}
+
+}  // namespace
+
+void TGroup::HandleEvent(TEvent& event) {
+  TView::HandleEvent(event);
+  if (event.What == evNothing)
+    return;
+  // Views may leave the group while the event travels (a window closing
+  // itself); walk a copy and skip those that are gone.
+  std::vector<TView*> front_to_back;
+  front_to_back.reserve(subViews_.size());
+  for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it)
+    front_to_back.push_back(it->get());
+  auto each = [&](Phase phase) {
+    for (TView* view : front_to_back) {
+      if (event.What == evNothing)
+        return;
+      if (IndexOf(view) >= 0)
+        HandleIn(view, event, phase);
+    }
+  };
+  if (event.What & kFocusedEvents) {
+    CurrentPhase = Phase::PreProcess;
+    each(Phase::PreProcess);
+    CurrentPhase = Phase::Focused;
+    if (event.What != evNothing)
+      HandleIn(Current, event, Phase::Focused);
+    CurrentPhase = Phase::PostProcess;
+    each(Phase::PostProcess);
+    CurrentPhase = Phase::Focused;
+  } else if (event.What & kPositionalEvents) {
+    CurrentPhase = Phase::Focused;
+    TView* target = FirstThat([&](TView* v) {
+      return (v->State & sfVisible) && v->MouseInView(event.Mouse.Where);
+    });
+    HandleIn(target, event, Phase::Focused);
+  } else {
+    CurrentPhase = Phase::Focused;
+    each(Phase::Focused);
+  }
+}
+
+void TGroup::SetState(uint16_t state, bool enable) {
+  TView::SetState(state, enable);
+  if (state & (sfActive | sfDragging)) {
+    for (const auto& view : subViews_)
+      view->SetState(state & (sfActive | sfDragging), enable);
+  }
+  if ((state & sfFocused) && Current != nullptr)
+    Current->SetState(sfFocused, enable);
+}
+
+bool TGroup::Valid(Command command) {
+  if (command == cmReleasedFocus) {
+    return Current == nullptr || !(Current->Options & ofValidate) ||
+           Current->Valid(command);
+  }
+  for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it) {
+    if (!(*it)->Valid(command))
+      return false;
+  }
+  return true;
+}
+
+void TGroup::ChangeBounds(const TRect& bounds) {
+  const TPoint delta = (bounds.b - bounds.a) - Size;
+  if (delta == TPoint{}) {
+    Origin = bounds.a;
+    DrawView();
+    return;
+  }
+  Origin = bounds.a;
+  Size = bounds.b - bounds.a;
+  // Sub-views follow their grow modes; the group is drawn once at the end.
+  const TRect saved = drawClip_;
+  drawClip_ = TRect();
+  for (const auto& view : subViews_) {
+    TRect r;
+    view->CalcBounds(r, delta);
+    view->ChangeBounds(r);
+  }
+  drawClip_ = saved;
+  DrawView();
+}
+
+void TGroup::EndModal(Command command) {
+  if (State & sfModal)
+    EndState = command;
+  else
+    TView::EndModal(command);
+}
+
+Command TGroup::Execute() {
+  do {
+    EndState = 0;
+    do {
+      TEvent event;
+      GetEvent(event);
+      HandleEvent(event);
+    } while (EndState == 0);
+  } while (!Valid(EndState));
+  return EndState;
+}
+
+uint16_t TGroup::GetHelpCtx() {
+  uint16_t h = hcNoContext;
+  if (Current != nullptr)
+    h = Current->GetHelpCtx();
+  if (h == hcNoContext)
+    h = TView::GetHelpCtx();
+  return h;
+}
+
+size_t TGroup::DataSize() {
+  size_t size = 0;
+  for (const auto& view : subViews_)
+    size += view->DataSize();
+  return size;
+}
+
+void TGroup::GetData(void* rec) {
+  auto* p = static_cast<char*>(rec);
+  for (const auto& view : subViews_) {
+    view->GetData(p);
+    p += view->DataSize();
+  }
+}
+
+void TGroup::SetData(const void* rec) {
+  const auto* p = static_cast<const char*>(rec);
+  for (const auto& view : subViews_) {
+    view->SetData(p);
+    p += view->DataSize();
+  }
+}
+
+void TGroup::Awaken() {
+  for (const auto& view : subViews_)
+    view->Awaken();
+}
+
+void TGroup::InsertBefore(std::unique_ptr<TView> view, TView* target) {
+  if (view == nullptr || view->Owner != nullptr ||
+      (target != nullptr && target->Owner != this))
+    return;
+  TView* p = view.get();
+  if (p->Options & ofCenterX)
+    p->Origin.x = (Size.x - p->Size.x) / 2;
+  if (p->Options & ofCenterY)
+    p->Origin.y = (Size.y - p->Size.y) / 2;
+  const uint16_t saved = p->State;
+  p->State &= ~sfVisible;
+  const int at = target != nullptr ? IndexOf(target) + 1 : 0;
+  subViews_.insert(subViews_.begin() + at, std::move(view));
+  p->Owner = this;
+  if (State & sfActive)
+    p->SetState(sfActive, true);
+  if (saved & sfVisible)
+    p->SetState(sfVisible, true);
+}
+
+std::unique_ptr<TView> TGroup::Remove(TView* view) {
+  if (IndexOf(view) < 0)
+    return nullptr;
+  const bool visible = view->State & sfVisible;
+  view->Hide();
+  const int at = IndexOf(view);
+  std::unique_ptr<TView> owned = std::move(subViews_[at]);
+  subViews_.erase(subViews_.begin() + at);
+  if (Current == view)
+    SetCurrent(nullptr, SelectMode::Normal);
+  view->Owner = nullptr;
+  if (visible)
+    view->State |= sfVisible;
+  return owned;
+}
+
+void TGroup::Delete(TView* view) {
+  Remove(view);
+}
+
+void TGroup::ForgetView(TView* view) {
+  const int at = IndexOf(view);
+  if (at < 0)
+    return;
+  subViews_[at].release();
+  subViews_.erase(subViews_.begin() + at);
+  if (Current == view)
+    Current = nullptr;
+  view->Owner = nullptr;
+}
+
+Command TGroup::ExecView(TView* p) {
+  if (p == nullptr)
+    return cmCancel;
+  const uint16_t savedOptions = p->Options;
+  TGroup* savedOwner = p->Owner;
+  TView* savedTop = topView_;
+  TView* savedCurrent = Current;
+  TCommandSet savedCommands;
+  GetCommands(savedCommands);
+  topView_ = p;
+  p->Options &= ~ofSelectable;
+  p->SetState(sfModal, true);
+  SetCurrent(p, SelectMode::Enter);
+  // A view without an owner is lent to this group while it runs; its
+  // caller keeps owning it.
+  if (savedOwner == nullptr)
+    InsertBefore(std::unique_ptr<TView>(p), Front());
+  const Command result = p->Execute();
+  if (savedOwner == nullptr)
+    static_cast<void>(Remove(p).release());
+  if (IndexOf(savedCurrent) < 0)
+    savedCurrent = nullptr;
+  SetCurrent(savedCurrent, SelectMode::Leave);
+  p->SetState(sfModal, false);
+  p->Options = savedOptions;
+  topView_ = savedTop;
+  SetCommands(savedCommands);
+  return result;
+}
+
+int TGroup::IndexOf(const TView* view) const {
+  for (size_t i = 0; i < subViews_.size(); ++i) {
+    if (subViews_[i].get() == view)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TView* TGroup::Front() const {
+  return subViews_.empty() ? nullptr : subViews_.back().get();
+}
+
+TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) const {
+  for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it) {
+    if (test(it->get()))
+      return it->get();
+  }
+  return nullptr;
+}
+
+void TGroup::ForEach(const std::function<void(TView*)>& action) const {
+  std::vector<TView*> views;
+  for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it)
+    views.push_back(it->get());
+  for (TView* view : views) {
+    if (IndexOf(view) >= 0)
+      action(view);
+  }
+}
+
+void TGroup::SetCurrent(TView* p, SelectMode mode) {
+  if (Current == p)
+    return;
+  TView* old = Current;
+  if (old != nullptr && (State & sfFocused))
+    old->SetState(sfFocused, false);
+  if (old != nullptr && mode != SelectMode::Enter)
+    old->SetState(sfSelected, false);
+  if (p != nullptr && mode != SelectMode::Leave)
+    p->SetState(sfSelected, true);
+  Current = p;
+  if (p != nullptr && (State & sfFocused))
+    p->SetState(sfFocused, true);
+}
+
+void TGroup::ResetCurrent() {
+  SetCurrent(FirstThat([](TView* v) {
+               return (v->State & sfVisible) && (v->Options & ofSelectable);
+             }),
+             SelectMode::Normal);
+}
+
+TView* TGroup::FindNext(bool forwards) const {
+  const int n = SubViewCount();
+  if (n == 0)
+    return nullptr;
+  const int start = Current != nullptr ? IndexOf(Current) : (forwards ? n - 1 : 0);
+  int i = start;
+  for (int k = 0; k < n; ++k) {
+    i = forwards ? (i + 1) % n : (i + n - 1) % n;
+    TView* v = subViews_[i].get();
+    if (v == Current)
+      break;
+    if ((v->State & sfVisible) && (v->Options & ofSelectable) &&
+        !(v->State & sfDisabled))
+      return v;
+  }
+  return nullptr;
+}
+
+void TGroup::SelectNext(bool forwards) {
+  if (TView* next = FindNext(forwards))
+    next->Select();
+}
+
+bool TGroup::FocusNext(bool forwards) {
+  TView* next = FindNext(forwards);
+  return next == nullptr || next->Focus();
+}
+
+void TGroup::MoveInOrder(TView* view, TView* target) {
+  const int from = IndexOf(view);
+  std::unique_ptr<TView> owned = std::move(subViews_[from]);
+  subViews_.erase(subViews_.begin() + from);
+  const int to = target != nullptr ? IndexOf(target) + 1 : 0;
+  subViews_.insert(subViews_.begin() + to, std::move(owned));
+}

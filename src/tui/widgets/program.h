@@ -1,0 +1,106 @@
+// TProgram: the root of the view tree. It owns the screen buffer, the
+// desktop, the menu bar and the status line, reads events from the
+// terminal and runs the application's modal loop.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "tui/terminal/terminal.h"
+#include "tui/widgets/group.h"
+#include "tui/widgets/mouse_tracker.h"
+
+class TDesktop;
+class TMenuBar;
+class TStatusLine;
+class TWindow;
+
+// Screen modes: the 8x8 font bit asks for 43 or 50 lines instead of 25.
+enum : uint16_t {
+  smBW80 = 0x0002,
+  smCO80 = 0x0003,
+  smMono = 0x0007,
+  smFont8x8 = 0x0100,
+};
+
+class TProgram : public TGroup {
+ public:
+  // How the program builds its parts; each gets the program's extent and
+  // returns the part within it. A program overrides any of them with a
+  // static function of its own.
+  struct Parts {
+    std::unique_ptr<TStatusLine> (*StatusLine)(TRect) = &InitStatusLine;
+    std::unique_ptr<TMenuBar> (*MenuBar)(TRect) = &InitMenuBar;
+    std::unique_ptr<TDesktop> (*Desktop)(TRect) = &InitDesktop;
+  };
+
+  // Sets up the screen from the terminal, then builds the desktop, the
+  // status line and the menu bar. The terminal outlives the program.
+  TProgram(Terminal& terminal, const Parts& parts);
+  ~TProgram() override;
+
+  // The standard parts: a status line with the standard keys, an empty
+  // menu bar, a desktop between the first and the last line.
+  static std::unique_ptr<TStatusLine> InitStatusLine(TRect r);
+  static std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
+  static std::unique_ptr<TDesktop> InitDesktop(TRect r);
+
+  void HandleEvent(TEvent& event) override;
+  void GetEvent(TEvent& event) override;
+  void PutEvent(const TEvent& event) override;
+  TPalette GetPalette() const override;
+  void Draw() override;
+
+  // Runs the modal loop until cmQuit is accepted.
+  virtual void Run();
+  // Runs whenever no event is waiting, before the screen is shown and the
+  // program waits.
+  virtual void Idle();
+  // Called when a view could not be made for lack of memory.
+  virtual void OutOfMemory();
+  // Called once a termination signal (SIGTERM, SIGHUP, SIGINT) arrives,
+  // before the terminal is given back and the program ends by the signal.
+  virtual void Terminated(int signal);
+
+  // The view when it may be used: null for null, and for a view whose
+  // Valid(cmValid) fails, which is destroyed.
+  std::unique_ptr<TView> ValidView(std::unique_ptr<TView> view);
+  // Puts a valid window on the desktop, in front and selected; destroys it
+  // and returns null when it is not valid or the focus cannot move.
+  TWindow* InsertWindow(std::unique_ptr<TWindow> window);
+  // Runs a dialog modally on the desktop with data as its record (set
+  // before, read back unless cancelled), destroys it and returns the
+  // command that ended it.
+  Command ExecuteDialog(std::unique_ptr<TView> dialog, void* data);
+
+  // Switches between 25 and 43/50 lines (smFont8x8) as far as the terminal
+  // follows; the program takes the size the terminal really has.
+  void SetScreenMode(uint16_t mode);
+  // Shows the screen now, as it stands.
+  void FlushScreen();
+  // Gives the terminal back for an outside program, and takes it again.
+  void Suspend();
+  void Resume();
+
+  Terminal& GetTerminal() { return terminal_; }
+  const TScreenBuffer& Screen() const { return screen_; }
+
+  // The running program and its parts.
+  static TProgram* Application;
+  static TDesktop* Desktop;
+  static TMenuBar* MenuBar;
+  static TStatusLine* StatusLine;
+  static uint16_t ScreenMode;
+
+ private:
+  void ApplyTerminalSize();
+  // The next event from the terminal or the mouse timing; evNothing when a
+  // wait ended without one.
+  TEvent ReadEvent();
+
+  Terminal& terminal_;
+  TScreenBuffer screen_;
+  MouseTracker mouse_;
+  std::deque<TEvent> pending_;
+  bool color_;
+};

@@ -1,0 +1,178 @@
+// Event routing through groups, the focus chain, the modal loop and
+// validation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_root.h"
+#include "tui/widgets/group.h"
+
+namespace {
+
+// Records every event it receives as "name:what" and clears the ones it
+// is told to take.
+class Probe : public TView {
+ public:
+  Probe(const TRect& r, std::string name, std::vector<std::string>& log)
+      : TView(r), name_(std::move(name)), log_(log) {
+    EventMask |= evBroadcast;
+  }
+  void HandleEvent(TEvent& event) override {
+    TView::HandleEvent(event);
+    // Focus changes are announced by broadcasts; they are not what these
+    // tests watch.
+    if (event.What == evNothing ||
+        (event.What == evBroadcast &&
+         (event.Message.Command == cmReceivedFocus ||
+          event.Message.Command == cmReleasedFocus)))
+      return;
+    log_.push_back(name_ + ":" + std::to_string(event.What));
+    if (event.What == evCommand && event.Message.Command == Takes)
+      ClearEvent(event);
+    if (event.What == evCommand && event.Message.Command == cmOK)
+      EndModal(cmOK);
+  }
+  bool Valid(Command command) override {
+    log_.push_back(name_ + ":valid" + std::to_string(command));
+    if (command == Refuses && RefusalsLeft > 0) {
+      --RefusalsLeft;
+      return false;
+    }
+    return true;
+  }
+  Command Takes = 0xFFFF;
+  Command Refuses = 0xFFFF;
+  int RefusalsLeft = 0;
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+struct GroupFixture : ::testing::Test {
+  test::TestRoot root{{20, 10}};
+  std::vector<std::string> log;
+  TGroup* group = nullptr;
+
+  Probe* Add(const TRect& r, const std::string& name, uint16_t options) {
+    auto p = std::make_unique<Probe>(r, name, log);
+    p->Options |= options;
+    return group->Insert(std::move(p));
+  }
+  void SetUp() override {
+    group = root.Insert(std::make_unique<TGroup>(TRect(0, 0, 20, 10)));
+  }
+};
+
+TEST_F(GroupFixture, FocusedEventsPassPreProcessFocusedPostProcess) {
+  Add(TRect(0, 0, 1, 1), "pre", ofPreProcess);
+  Probe* focused = Add(TRect(1, 0, 2, 1), "focused", ofSelectable);
+  Add(TRect(2, 0, 3, 1), "post", ofPostProcess);
+  Add(TRect(3, 0, 4, 1), "other", 0);
+  ASSERT_EQ(group->Current, focused);
+  root.Key(kbEnter);
+  root.Dispatch();
+  const std::string key = std::to_string(evKeyDown);
+  EXPECT_EQ(log, (std::vector<std::string>{"pre:" + key, "focused:" + key,
+                                           "post:" + key}));
+  // A view that takes a command stops it there.
+  log.clear();
+  focused->Takes = 200;
+  root.CommandEvent(200);
+  root.Dispatch();
+  EXPECT_EQ(log, (std::vector<std::string>{"pre:" + std::to_string(evCommand),
+                                           "focused:" +
+                                               std::to_string(evCommand)}));
+}
+
+TEST_F(GroupFixture, BroadcastsReachEveryViewAndMouseOnlyTheOneInFront) {
+  Add(TRect(0, 0, 5, 5), "back", 0);
+  Add(TRect(2, 2, 6, 6), "front", 0);
+  root.CommandEvent(300, evBroadcast);
+  root.Dispatch();
+  EXPECT_EQ(log.size(), 2u);
+  log.clear();
+  root.MouseAt(evMouseDown, {3, 3});
+  root.Dispatch();
+  EXPECT_EQ(log, (std::vector<std::string>{"front:" +
+                                           std::to_string(evMouseDown)}));
+}
+
+TEST_F(GroupFixture, DisabledViewsGetNeitherKeysNorMouse) {
+  Probe* p = Add(TRect(0, 0, 5, 5), "p", ofSelectable);
+  p->SetState(sfDisabled, true);
+  root.Key(kbEnter);
+  root.MouseAt(evMouseDown, {1, 1});
+  root.CommandEvent(300, evBroadcast);
+  root.DispatchAll();
+  EXPECT_EQ(log, (std::vector<std::string>{"p:" +
+                                           std::to_string(evBroadcast)}));
+}
+
+TEST_F(GroupFixture, ClickSelectsAndFocusFollowsTheChain) {
+  Probe* a = Add(TRect(0, 0, 5, 1), "a", ofSelectable);
+  Probe* b = Add(TRect(0, 1, 5, 2), "b", ofSelectable);
+  EXPECT_EQ(group->Current, b);
+  EXPECT_TRUE(b->GetState(sfFocused));
+  root.MouseAt(evMouseDown, {1, 0});
+  root.Dispatch();
+  EXPECT_EQ(group->Current, a);
+  EXPECT_TRUE(a->GetState(sfSelected | sfFocused));
+  EXPECT_FALSE(b->GetState(sfSelected));
+  EXPECT_FALSE(b->GetState(sfFocused));
+  // Without ofFirstClick the selecting click goes no further.
+  EXPECT_TRUE(log.empty());
+  group->SelectNext(true);
+  EXPECT_EQ(group->Current, b);
+  group->SelectNext(true);
+  EXPECT_EQ(group->Current, a);
+}
+
+TEST_F(GroupFixture, FocusStaysWhenTheCurrentViewRefusesToLetGo) {
+  Probe* a = Add(TRect(0, 0, 5, 1), "a", ofSelectable | ofValidate);
+  Probe* b = Add(TRect(0, 1, 5, 2), "b", ofSelectable);
+  a->Select();
+  a->Refuses = cmReleasedFocus;
+  a->RefusalsLeft = 1;
+  EXPECT_FALSE(b->Focus());
+  EXPECT_EQ(group->Current, a);
+}
+
+TEST_F(GroupFixture, ExecViewRunsUntilEndModalAndValid) {
+  Probe* before = Add(TRect(0, 0, 5, 1), "before", ofSelectable);
+  auto dialog = std::make_unique<TGroup>(TRect(2, 2, 10, 6));
+  auto probe = std::make_unique<Probe>(TRect(0, 0, 4, 1), "inner", log);
+  probe->Options |= ofSelectable;
+  Probe* inner = dialog->Insert(std::move(probe));
+  // The first cmOK ends the loop but Valid refuses it; the loop runs again
+  // until the second.
+  inner->Refuses = cmOK;
+  inner->RefusalsLeft = 1;
+  root.CommandEvent(cmOK);
+  root.Key(kbEnter);
+  root.CommandEvent(cmOK);
+  TGroup* d = dialog.get();
+  EXPECT_EQ(group->ExecView(d), cmOK);
+  EXPECT_TRUE(root.Events.empty());
+  EXPECT_EQ(d->Owner, nullptr) << "a lent view goes back to its caller";
+  EXPECT_EQ(group->Current, before);
+  EXPECT_TRUE(before->GetState(sfFocused));
+  EXPECT_FALSE(d->GetState(sfModal));
+  EXPECT_EQ(group->TopView(), root.TopView());
+}
+
+TEST_F(GroupFixture, ValidAsksEverySubViewAndReleasedFocusOnlyTheCurrent) {
+  Probe* a = Add(TRect(0, 0, 5, 1), "a", ofSelectable);
+  Probe* b = Add(TRect(0, 1, 5, 2), "b", 0);
+  b->Refuses = cmClose;
+  b->RefusalsLeft = 100;
+  EXPECT_FALSE(group->Valid(cmClose));
+  log.clear();
+  a->Options |= ofValidate;
+  EXPECT_TRUE(group->Valid(cmReleasedFocus));
+  EXPECT_EQ(log, (std::vector<std::string>{"a:valid" +
+                                           std::to_string(cmReleasedFocus)}));
+}
+
+}  // namespace
