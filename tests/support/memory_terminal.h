@@ -1,8 +1,11 @@
 // A Terminal for tests: inputs come from a queue the test fills, flushed
 // screens are kept, and a read with nothing queued reports a time-out at
-// once (or the scripted idle action runs).
+// once (or the scripted idle action runs). A loop that keeps reading an
+// empty queue stops the test binary rather than spin for ever.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 
@@ -24,8 +27,13 @@ class MemoryTerminal : public Terminal {
     LastTimeout = timeoutMs;
     if (Inputs.empty() && WhenEmpty)
       WhenEmpty();
-    if (Inputs.empty())
+    if (Inputs.empty()) {
+      if (++dryReads_ > 10000) {
+        std::fputs("MemoryTerminal: input queue ran dry in a loop\n", stderr);
+        std::abort();
+      }
       return std::nullopt;
+    }
     TerminalInput input = Inputs.front();
     Inputs.pop_front();
     if (input.What == TerminalInput::Kind::Resize)
@@ -81,6 +89,7 @@ class MemoryTerminal : public Terminal {
   TPoint size_;
   TPoint pendingSize_;
   bool color_ = true;
+  int dryReads_ = 0;
 };
 
 }  // namespace test

@@ -94,8 +94,10 @@ enum : KeyCode {
   kbCtrlA = 0x1E01,
   kbCtrlE = 0x1205,
   kbCtrlF = 0x2106,
+  kbCtrlG = 0x2207,
   kbCtrlM = 0x320D,
   kbCtrlN = 0x310E,
+  kbCtrlT = 0x1414,
 };
 
 // Shift states reported beside a key; the framework uses them for

@@ -15,11 +15,9 @@ uint16_t TProgram::ScreenMode = smCO80;
 
 TProgram::TProgram(Terminal& terminal, const Parts& parts)
     : TGroup(TRect(0, 0, terminal.Size().x, terminal.Size().y)),
-      terminal_(terminal),
-      color_(terminal.HasColor()) {
+      terminal_(terminal) {
   Application = this;
-  ScreenMode = color_ ? smCO80 : smMono;
-  screen_.Resize(Size.x, Size.y);
+  InitScreen();
   Buffer = &screen_;
   State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
   Options = 0;
@@ -158,6 +156,12 @@ TPalette TProgram::GetPalette() const {
 
 void TProgram::Draw() {
   TGroup::Draw();
+}
+
+void TProgram::InitScreen() {
+  color_ = terminal_.HasColor();
+  ScreenMode = color_ ? smCO80 : smMono;
+  screen_.Resize(Size.x, Size.y);
 }
 
 void TProgram::Run() {

@@ -51,6 +51,9 @@ class TProgram : public TGroup {
   TPalette GetPalette() const override;
   void Draw() override;
 
+  // Takes the screen's size and the palette from the terminal: colour, or
+  // monochrome when the terminal shows no colour.
+  virtual void InitScreen();
   // Runs the modal loop until cmQuit is accepted.
   virtual void Run();
   // Runs whenever no event is waiting, before the screen is shown and the
@@ -102,5 +105,5 @@ class TProgram : public TGroup {
   TScreenBuffer screen_;
   MouseTracker mouse_;
   std::deque<TEvent> pending_;
-  bool color_;
+  bool color_ = true;
 };

@@ -1,0 +1,245 @@
+// The framework as a user meets it: the demo program in a pseudo terminal,
+// driven by keys and mouse as a terminal sends them.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::Button;
+
+// The window positions the demo starts with, in screen lines and columns:
+// window n spans columns 3n .. 3n+35 and lines n+1 .. n+12.
+int TopOf(int n) { return n + 1; }
+int LeftOf(int n) { return 3 * n; }
+
+// The column where text starts on a row, counting characters, not bytes;
+// -1 when it is not there.
+int ColumnOf(const std::string& row, const std::string& text) {
+  const size_t at = row.find(text);
+  if (at == std::string::npos)
+    return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+  return col;
+}
+
+class Demo : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(25, 80); }
+
+  void Start(int rows, int cols) {
+    session_ = std::make_unique<e2e::Session>(
+        e2e::SessionOptions{.Argv = {DEMO_PATH}, .Rows = rows, .Cols = cols});
+    ASSERT_TRUE(session_->WaitForText("Window 3"));
+    ASSERT_TRUE(session_->WaitQuiet(e2e::Millis(100)));
+  }
+
+  void ExpectRestored() {
+    e2e::Session& s = *session_;
+    EXPECT_TRUE(s.TermiosRestored());
+    EXPECT_FALSE(s.Props().AltScreen);
+    EXPECT_TRUE(s.Props().CursorVisible);
+    EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
+    EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
+    EXPECT_EQ(s.Modes().KittyFlags(), 0);
+    EXPECT_FALSE(s.Modes().SgrMouse());
+  }
+
+  // The line of a window's top frame that holds its title.
+  int TitleRow(const std::string& title) {
+    for (int r = 0; r < session_->Rows(); ++r) {
+      if (session_->RowText(r).find(title) != std::string::npos)
+        return r;
+    }
+    return -1;
+  }
+
+  // Waits until the screen settles, then reads where a title stands.
+  int SettledTitleRow(const std::string& title) {
+    EXPECT_TRUE(session_->WaitQuiet(e2e::Millis(100)));
+    return TitleRow(title);
+  }
+
+  std::unique_ptr<e2e::Session> session_;
+};
+
+TEST_F(Demo, StartsWithMenuBarStatusLineAndThreeWindows) {
+  e2e::Session& s = *session_;
+  EXPECT_NE(ColumnOf(s.RowText(0), "File"), -1);
+  EXPECT_NE(ColumnOf(s.RowText(0), "Window"), -1);
+  EXPECT_NE(ColumnOf(s.RowText(24), "Alt+X Exit"), -1);
+  EXPECT_EQ(s.CellAt(1, 0).Text, "░");
+  // Window 3 is in front and active: a double line; the others single.
+  EXPECT_EQ(s.CellAt(TopOf(3), LeftOf(3)).Text, "╔");
+  EXPECT_EQ(s.CellAt(TopOf(1), LeftOf(1)).Text, "┌");
+  // The classic colours: blue desktop pattern on grey, blue window.
+  EXPECT_EQ(s.CellAt(1, 0).Bg.Index, 7);
+  EXPECT_EQ(s.CellAt(TopOf(3) + 1, LeftOf(3) + 1).Bg.Index, 4);
+  ASSERT_TRUE(s.Key("Alt+x"));
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
+  ExpectRestored();
+}
+
+TEST_F(Demo, MenusOpenByF10AltLetterAndMouse) {
+  e2e::Session& s = *session_;
+  // F10, then Enter opens File; its items show with their keys.
+  s.Key("F10");
+  s.Key("Enter");
+  ASSERT_TRUE(s.WaitForText("Ctrl+G"));
+  s.Key("Esc");
+  s.Key("Esc");
+  ASSERT_TRUE(s.WaitForTextGone("Ctrl+G"));
+  // Alt+F and the item's letter choose Greet: the front window's title
+  // changes.
+  s.Key("Alt+f");
+  ASSERT_TRUE(s.WaitForText("Ctrl+G"));
+  s.Key("g");
+  ASSERT_TRUE(s.WaitForText("Hello"));
+  EXPECT_EQ(TitleRow("Hello"), TopOf(3));
+  // The mouse: press on Window, drag down to Tile, release.
+  const int col = ColumnOf(s.RowText(0), "Window");
+  ASSERT_TRUE(s.MousePress(Button::kLeft, 0, col));
+  ASSERT_TRUE(s.WaitForText("Cascade"));
+  const int tileRow = TitleRow("Tile");
+  ASSERT_GT(tileRow, 0);
+  s.MouseDrag(Button::kLeft, tileRow, col + 2);
+  s.MouseRelease(Button::kLeft, tileRow, col + 2);
+  ASSERT_TRUE(s.WaitForTextGone("Cascade"));
+  // Three windows stacked over the 23 lines of the desktop.
+  EXPECT_EQ(SettledTitleRow("Window 1"), 1);
+  EXPECT_EQ(TitleRow("Window 2"), 8);
+  EXPECT_EQ(TitleRow("Hello"), 16);
+}
+
+TEST_F(Demo, HotKeysWorkWhereverTheFocusIsAndDisabledItemsAreGrey) {
+  e2e::Session& s = *session_;
+  s.Key("Ctrl+g");
+  ASSERT_TRUE(s.WaitForText("Hello"));
+  s.Key("F3");
+  ASSERT_TRUE(s.WaitForText("Window 4"));
+  // Sometimes is disabled: grey in the menu and on the status line, and
+  // neither its key nor its item does anything.
+  const int statusCol = ColumnOf(s.RowText(24), "F4 Sometimes");
+  ASSERT_NE(statusCol, -1);
+  const int grey = s.CellAt(24, statusCol + 3).Fg.Index.value_or(-1);
+  EXPECT_EQ(grey, 8);
+  s.Key("Alt+f");
+  ASSERT_TRUE(s.WaitForText("Sometimes"));
+  const int row = TitleRow("Sometimes");
+  ASSERT_GT(row, 0);
+  const int itemCol = ColumnOf(s.RowText(row), "Sometimes");
+  EXPECT_EQ(s.CellAt(row, itemCol + 1).Fg.Index, 8);
+  s.Key("Esc");
+  s.Key("Esc");
+  // Ctrl+T enables it: black text again.
+  s.Key("Ctrl+t");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(s.CellAt(24, statusCol + 3).Fg.Index, 0);
+  ASSERT_TRUE(s.Key("Alt+x"));
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
+}
+
+TEST_F(Demo, WindowsMoveAndResizeByMouseAndKeyboard) {
+  e2e::Session& s = *session_;
+  // Drag window 3 by its top line five lines down and four columns right.
+  const int top = TopOf(3);
+  const int left = LeftOf(3);
+  s.MousePress(Button::kLeft, top, left + 20);
+  s.MouseDrag(Button::kLeft, top + 2, left + 22);
+  s.MouseDrag(Button::kLeft, top + 5, left + 24);
+  s.MouseRelease(Button::kLeft, top + 5, left + 24);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), top + 5);
+  EXPECT_EQ(s.CellAt(top + 5, left + 4).Text, "╔");
+  // Resize by the bottom-right corner: two lines and six columns more.
+  const int bottom = top + 5 + 11;
+  const int right = left + 4 + 35;
+  s.MousePress(Button::kLeft, bottom, right);
+  s.MouseDrag(Button::kLeft, bottom + 2, right + 6);
+  s.MouseRelease(Button::kLeft, bottom + 2, right + 6);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(s.CellAt(bottom + 2, right + 6).Text, "┘");
+  // Ctrl+F5, then arrows move and Shift+arrows resize; Enter ends.
+  s.Key("Ctrl+F5");
+  s.Key("Up");
+  s.Key("Up");
+  s.Key("Shift+Left");
+  s.Key("Enter");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), top + 3);
+  EXPECT_EQ(s.CellAt(bottom, right + 5).Text, "┘");
+}
+
+TEST_F(Demo, ZoomCloseAndCycleWindows) {
+  e2e::Session& s = *session_;
+  s.Key("F5");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), 1);
+  EXPECT_EQ(s.CellAt(1, 0).Text, "╔");
+  EXPECT_EQ(s.CellAt(23, 79).Text, "┘");
+  s.Key("F5");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), TopOf(3));
+  // F6 brings the window at the back to the front, then the next.
+  s.Key("F6");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(s.CellAt(TopOf(1), LeftOf(1)).Text, "╔");
+  s.Key("F6");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(s.CellAt(TopOf(2), LeftOf(2)).Text, "╔");
+  // Shift+F6 sends it to the back again.
+  s.Key("Shift+F6");
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(s.CellAt(TopOf(1), LeftOf(1)).Text, "╔");
+  // Alt+F3 closes the active window; the close icon the next one.
+  s.Key("Alt+F3");
+  ASSERT_TRUE(s.WaitForTextGone("Window 1"));
+  const int row = SettledTitleRow("Window 3");
+  ASSERT_GT(row, 0) << s.Dump();
+  ASSERT_EQ(s.CellAt(row, LeftOf(3) + 3).Text, "■");
+  s.Click(Button::kLeft, row, LeftOf(3) + 3);
+  ASSERT_TRUE(s.WaitForTextGone("Window 3"));
+  EXPECT_NE(TitleRow("Window 2"), -1);
+}
+
+TEST_F(Demo, ScrollBarTakesKeysAndTheWheel) {
+  e2e::Session& s = *session_;
+  s.Key("Down");
+  ASSERT_TRUE(s.WaitForText("Value 1"));
+  s.Key("PgDn");
+  ASSERT_TRUE(s.WaitForText("Value 6"));
+  s.Scroll(e2e::Wheel::kDown, TopOf(3) + 4, LeftOf(3) + 10);
+  ASSERT_TRUE(s.WaitForText("Value 9"));
+  s.Key("Ctrl+PgDn");
+  ASSERT_TRUE(s.WaitForText("Value 20"));
+}
+
+TEST_F(Demo, FollowsATerminalResize) {
+  e2e::Session& s = *session_;
+  s.Resize(30, 100);
+  ASSERT_TRUE(s.WaitForTextOnRow(29, "Alt+X Exit"));
+  EXPECT_EQ(s.CellAt(28, 99).Text, "░");
+  s.Resize(12, 40);
+  ASSERT_TRUE(s.WaitForTextOnRow(11, "Alt+X Exit"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  // The active window shrank with the desktop and keeps inside it: its
+  // bottom line is still on screen.
+  int corners = 0;
+  for (int r = 1; r < 11; ++r)
+    corners += ColumnOf(s.RowText(r), "╚") != -1;
+  EXPECT_EQ(corners, 1) << s.Dump();
+}
+
+TEST_F(Demo, GivesTheTerminalBackOnSigterm) {
+  e2e::Session& s = *session_;
+  ASSERT_TRUE(s.Signal(SIGTERM));
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::KilledBy(SIGTERM));
+  ExpectRestored();
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Tiling, cascading and cycling the desktop's windows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/test_root.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/window.h"
+
+namespace {
+
+struct DesktopFixture : ::testing::Test {
+  test::TestRoot root{{80, 25}};
+  TDesktop* desktop =
+      root.Insert(std::make_unique<TDesktop>(TRect(0, 1, 80, 24)));
+
+  // Windows in insertion order; the last is in front.
+  std::vector<TWindow*> Open(int n) {
+    std::vector<TWindow*> windows;
+    for (int i = 0; i < n; ++i) {
+      auto w = std::make_unique<TWindow>(TRect(5, 5, 30, 15), "W",
+                                         static_cast<int16_t>(i + 1));
+      w->Options |= ofTileable;
+      windows.push_back(desktop->Insert(std::move(w)));
+    }
+    return windows;
+  }
+};
+
+struct TileCase {
+  int Windows;
+  bool ColumnsFirst;
+  // Bounds in insertion order (the front window, inserted last, takes
+  // the last place).
+  std::vector<TRect> Bounds;
+};
+
+class DesktopTile : public DesktopFixture,
+                    public ::testing::WithParamInterface<TileCase> {};
+
+TEST_P(DesktopTile, SplitsTheTileRectangle) {
+  const TileCase& c = GetParam();
+  desktop->TileColumnsFirst = c.ColumnsFirst;
+  std::vector<TWindow*> windows = Open(c.Windows);
+  desktop->Tile(desktop->GetExtent());
+  for (int i = 0; i < c.Windows; ++i)
+    EXPECT_EQ(windows[i]->GetBounds(), c.Bounds[i]) << "window " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopTile,
+    ::testing::Values(
+        TileCase{1, true, {TRect(0, 0, 80, 23)}},
+        TileCase{2, true, {TRect(0, 0, 40, 23), TRect(40, 0, 80, 23)}},
+        TileCase{2, false, {TRect(0, 0, 80, 11), TRect(0, 11, 80, 23)}},
+        TileCase{3,
+                 true,
+                 {TRect(0, 0, 26, 23), TRect(26, 0, 53, 23),
+                  TRect(53, 0, 80, 23)}},
+        // Five in two columns: the second column takes the odd one.
+        TileCase{5,
+                 true,
+                 {TRect(0, 0, 40, 11), TRect(0, 11, 40, 23),
+                  TRect(40, 0, 80, 7), TRect(40, 7, 80, 15),
+                  TRect(40, 15, 80, 23)}}));
+
+TEST_F(DesktopFixture, CascadeStepsEachWindowDownAndRight) {
+  std::vector<TWindow*> windows = Open(3);
+  auto other = std::make_unique<TWindow>(TRect(1, 1, 20, 8), "fixed", 0);
+  TWindow* fixed = desktop->Insert(std::move(other));
+  desktop->Cascade(desktop->GetExtent());
+  EXPECT_EQ(windows[0]->GetBounds(), TRect(0, 0, 80, 23));
+  EXPECT_EQ(windows[1]->GetBounds(), TRect(1, 1, 80, 23));
+  EXPECT_EQ(windows[2]->GetBounds(), TRect(2, 2, 80, 23));
+  EXPECT_EQ(fixed->GetBounds(), TRect(1, 1, 20, 8)) << "not tileable";
+}
+
+TEST_F(DesktopFixture, NextVisitsEveryWindowAndPrevSendsTheCurrentBack) {
+  std::vector<TWindow*> w = Open(3);
+  ASSERT_EQ(desktop->Current, w[2]);
+  std::vector<TView*> visited;
+  for (int i = 0; i < 3; ++i) {
+    root.CommandEvent(cmNext);
+    root.Dispatch();
+    visited.push_back(desktop->Current);
+    EXPECT_EQ(desktop->Front(), desktop->Current);
+  }
+  EXPECT_EQ(visited, (std::vector<TView*>{w[0], w[1], w[2]}));
+  root.CommandEvent(cmPrev);
+  root.Dispatch();
+  EXPECT_EQ(desktop->Current, w[1]);
+  EXPECT_EQ(desktop->IndexOf(w[2]), 1) << "just in front of the background";
+}
+
+TEST_F(DesktopFixture, BackgroundIsTheLightShade) {
+  EXPECT_EQ(root.Screen.At(0, 1).Char, 176);
+  EXPECT_EQ(root.Screen.At(0, 1).Attr, 0x71);
+}
+
+}  // namespace
