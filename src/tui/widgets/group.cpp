@@ -87,8 +87,14 @@ void TGroup::HandleEvent(TEvent& event) {
 void TGroup::SetState(uint16_t state, bool enable) {
   TView::SetState(state, enable);
   if (state & (sfActive | sfDragging)) {
+    // The sub-views change their looks together and the group is drawn
+    // once, so that what the group draws itself over them comes back.
+    const TRect saved = drawClip_;
+    drawClip_ = TRect();
     for (const auto& view : subViews_)
       view->SetState(state & (sfActive | sfDragging), enable);
+    drawClip_ = saved;
+    DrawView();
   }
   if ((state & sfFocused) && Current != nullptr)
     Current->SetState(sfFocused, enable);

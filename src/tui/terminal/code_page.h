@@ -1,0 +1,27 @@
+// Code page 437, the character set the framework draws in, against
+// Unicode, and what each byte looks like on a terminal without Unicode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The glyph byte b shows as. Byte 0 is a blank; 1..31 and 127 are the
+// PC's symbols (smileys, card suits, arrows, the house), not controls.
+char32_t Cp437ToUnicode(uint8_t b);
+
+// The byte that shows c, when code page 437 has it. A blank is 32, never 0.
+std::optional<uint8_t> UnicodeToCp437(char32_t c);
+
+// How a byte shows when the locale is not UTF-8: one of the terminal's
+// line-drawing characters (named by the letter curses' ACS_ table is
+// indexed with: 'x' for ACS_VLINE, 'a' for ACS_CKBOARD ...) or a plain
+// ASCII character. Curses falls back to ASCII by itself for line drawing
+// the terminal lacks.
+struct NarrowGlyph {
+  bool LineDrawing = false;
+  char Char = '?';
+
+  friend bool operator==(const NarrowGlyph&, const NarrowGlyph&) = default;
+};
+
+NarrowGlyph Cp437NarrowGlyph(uint8_t b);

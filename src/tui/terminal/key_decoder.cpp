@@ -1,0 +1,220 @@
+#include "tui/terminal/key_decoder.h"
+
+#include "tui/terminal/code_page.h"
+
+namespace {
+
+uint8_t ShiftStateOf(int modifiers) {
+  uint8_t state = 0;
+  if (modifiers & TERMKEY_KEYMOD_SHIFT)
+    state |= kbShift;
+  if (modifiers & TERMKEY_KEYMOD_CTRL)
+    state |= kbCtrlShift;
+  if (modifiers & TERMKEY_KEYMOD_ALT)
+    state |= kbAltShift;
+  return state;
+}
+
+// A cursor or editing key: its plain code, and the codes Ctrl and Shift
+// give where the PC has them (0 where it has not: the plain code then
+// goes with the shift state).
+struct MotionKey {
+  TermKeySym Sym;
+  KeyCode Plain;
+  KeyCode Ctrl;
+  KeyCode Shift;
+};
+
+constexpr MotionKey kMotionKeys[] = {
+    {TERMKEY_SYM_UP, kbUp, kbCtrlUp, 0},
+    {TERMKEY_SYM_DOWN, kbDown, kbCtrlDown, 0},
+    {TERMKEY_SYM_LEFT, kbLeft, kbCtrlLeft, 0},
+    {TERMKEY_SYM_RIGHT, kbRight, kbCtrlRight, 0},
+    {TERMKEY_SYM_HOME, kbHome, kbCtrlHome, 0},
+    {TERMKEY_SYM_FIND, kbHome, kbCtrlHome, 0},
+    {TERMKEY_SYM_END, kbEnd, kbCtrlEnd, 0},
+    {TERMKEY_SYM_SELECT, kbEnd, kbCtrlEnd, 0},
+    {TERMKEY_SYM_PAGEUP, kbPgUp, kbCtrlPgUp, 0},
+    {TERMKEY_SYM_PAGEDOWN, kbPgDn, kbCtrlPgDn, 0},
+    {TERMKEY_SYM_INSERT, kbIns, kbCtrlIns, kbShiftIns},
+    {TERMKEY_SYM_DELETE, kbDel, kbCtrlDel, kbShiftDel},
+};
+
+// The grey keys of the keypad have scan codes of their own.
+struct KeypadKey {
+  TermKeySym Sym;
+  KeyCode Code;
+};
+
+constexpr KeypadKey kKeypadKeys[] = {
+    {TERMKEY_SYM_KPENTER, kbKeypadEnter}, {TERMKEY_SYM_KPPLUS, 0x4E2B},
+    {TERMKEY_SYM_KPMINUS, 0x4A2D},        {TERMKEY_SYM_KPMULT, 0x372A},
+    {TERMKEY_SYM_KPDIV, 0xE02F},
+};
+
+constexpr KeyCode kF11 = 0x8500;
+constexpr KeyCode kShiftF11 = 0x8700;
+constexpr KeyCode kCtrlF11 = 0x8900;
+constexpr KeyCode kAltF11 = 0x8B00;
+
+std::optional<KeyCode> FunctionKeyCode(int number, int modifiers) {
+  const bool alt = modifiers & TERMKEY_KEYMOD_ALT;
+  const bool ctrl = modifiers & TERMKEY_KEYMOD_CTRL;
+  const bool shift = modifiers & TERMKEY_KEYMOD_SHIFT;
+  KeyCode base;
+  if (number >= 1 && number <= 10) {
+    base = alt ? kbAltF1 : ctrl ? kbCtrlF1 : shift ? kbShiftF1 : kbF1;
+    return static_cast<KeyCode>(base + ((number - 1) << 8));
+  }
+  if (number == 11 || number == 12) {
+    base = alt ? kAltF11 : ctrl ? kCtrlF11 : shift ? kShiftF11 : kF11;
+    return static_cast<KeyCode>(base + ((number - 11) << 8));
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyCode> KeySymCode(TermKeySym sym, int modifiers) {
+  const bool alt = modifiers & TERMKEY_KEYMOD_ALT;
+  const bool ctrl = modifiers & TERMKEY_KEYMOD_CTRL;
+  const bool shift = modifiers & TERMKEY_KEYMOD_SHIFT;
+  switch (sym) {
+    case TERMKEY_SYM_BACKSPACE:
+    case TERMKEY_SYM_DEL:
+      return alt ? kbAltBack : ctrl ? kbCtrlBack : kbBack;
+    case TERMKEY_SYM_TAB:
+      return shift ? kbShiftTab : kbTab;
+    case TERMKEY_SYM_ENTER:
+      return ctrl ? kbCtrlEnter : kbEnter;
+    case TERMKEY_SYM_ESCAPE:
+      return kbEsc;
+    case TERMKEY_SYM_SPACE:
+      return kbSpace;
+    default:
+      break;
+  }
+  for (const MotionKey& key : kMotionKeys) {
+    if (key.Sym != sym)
+      continue;
+    if (ctrl)
+      return key.Ctrl;
+    if (shift && key.Shift != 0)
+      return key.Shift;
+    return key.Plain;
+  }
+  for (const KeypadKey& key : kKeypadKeys) {
+    if (key.Sym == sym)
+      return key.Code;
+  }
+  if (sym >= TERMKEY_SYM_KP0 && sym <= TERMKEY_SYM_KP9)
+    return CharKeyCode(static_cast<char>('0' + (sym - TERMKEY_SYM_KP0)));
+  if (sym == TERMKEY_SYM_KPPERIOD)
+    return CharKeyCode('.');
+  if (sym == TERMKEY_SYM_KPCOMMA)
+    return CharKeyCode(',');
+  if (sym == TERMKEY_SYM_KPEQUALS)
+    return CharKeyCode('=');
+  return std::nullopt;
+}
+
+std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
+  const bool alt = modifiers & TERMKEY_KEYMOD_ALT;
+  const bool ctrl = modifiers & TERMKEY_KEYMOD_CTRL;
+  if (codepoint < 0x20 || codepoint == 0x7F)
+    return std::nullopt;
+  if (codepoint < 0x7F) {
+    const char c = static_cast<char>(codepoint);
+    if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+      return CtrlCodeOf(c);
+    // Ctrl with @ [ \ ] ^ _ makes the control byte below the character,
+    // on the key that types it.
+    if (ctrl && c >= '@' && c <= '_')
+      return static_cast<KeyCode>((CharKeyCode(c) & 0xFF00) | (c & 0x1F));
+    if (alt) {
+      const KeyCode code = AltCodeOf(c);
+      if (code == 0)
+        return std::nullopt;
+      return code;
+    }
+    return CharKeyCode(c);
+  }
+  if (alt || ctrl)
+    return std::nullopt;
+  const std::optional<uint8_t> byte =
+      UnicodeToCp437(static_cast<char32_t>(codepoint));
+  if (!byte || *byte < 0x20 || *byte == 0x7F)
+    return std::nullopt;
+  return CharKeyCode(static_cast<char>(*byte));
+}
+
+}  // namespace
+
+std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key) {
+  std::optional<KeyCode> code;
+  switch (key.type) {
+    case TERMKEY_TYPE_UNICODE:
+      code = CharacterCode(key.code.codepoint, key.modifiers);
+      break;
+    case TERMKEY_TYPE_FUNCTION:
+      code = FunctionKeyCode(key.code.number, key.modifiers);
+      break;
+    case TERMKEY_TYPE_KEYSYM:
+      code = KeySymCode(key.code.sym, key.modifiers);
+      break;
+    default:
+      break;
+  }
+  if (!code)
+    return std::nullopt;
+  KeyDownEvent event;
+  event.Code = *code;
+  event.ShiftState = ShiftStateOf(key.modifiers);
+  return event;
+}
+
+std::optional<TerminalInput> DecodeMouse(TermKeyMouseEvent event,
+                                         int button,
+                                         int line,
+                                         int col,
+                                         int modifiers) {
+  TerminalInput input;
+  input.What = TerminalInput::Kind::Mouse;
+  input.Mouse.Where = {col > 0 ? col - 1 : 0, line > 0 ? line - 1 : 0};
+  input.Mouse.ShiftState = ShiftStateOf(modifiers);
+  if (button == 4 || button == 5) {
+    if (event != TERMKEY_MOUSE_PRESS)
+      return std::nullopt;
+    input.Mouse.Action = button == 4 ? TerminalInput::MouseAction::WheelUp
+                                     : TerminalInput::MouseAction::WheelDown;
+    return input;
+  }
+  switch (button) {
+    case 0:
+      break;
+    case 1:
+      input.Mouse.Button = mbLeftButton;
+      break;
+    case 2:
+      input.Mouse.Button = mbMiddleButton;
+      break;
+    case 3:
+      input.Mouse.Button = mbRightButton;
+      break;
+    default:
+      return std::nullopt;
+  }
+  switch (event) {
+    case TERMKEY_MOUSE_PRESS:
+      if (button == 0)
+        return std::nullopt;
+      input.Mouse.Action = TerminalInput::MouseAction::Press;
+      return input;
+    case TERMKEY_MOUSE_DRAG:
+      input.Mouse.Action = TerminalInput::MouseAction::Move;
+      return input;
+    case TERMKEY_MOUSE_RELEASE:
+      input.Mouse.Action = TerminalInput::MouseAction::Release;
+      return input;
+    default:
+      return std::nullopt;
+  }
+}

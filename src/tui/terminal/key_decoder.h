@@ -1,0 +1,28 @@
+// Turns what libtermkey decodes into the framework's inputs: keys as the
+// PC keyboard reports them, mouse reports as cells and buttons.
+#pragma once
+
+#include <termkey.h>
+
+#include <optional>
+
+#include "tui/core/event.h"
+#include "tui/terminal/terminal.h"
+
+// The key code and shift state of a key; nothing for keys the PC keyboard
+// has no code for (Alt with punctuation, F13 and up, characters outside
+// code page 437) and for what is no key (mouse, position and mode reports).
+//
+// A character reported with Ctrl is a control key only for letters (and
+// the few punctuation keys that make a control byte); Find and Select,
+// which some terminals send for the editing keys, are Home and End.
+std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key);
+
+// A mouse report as libtermkey interprets it: line and column 1-based,
+// buttons in xterm's numbering (1 left, 2 middle, 3 right, 4 and 5 the
+// wheel), modifiers as libtermkey's TERMKEY_KEYMOD_ bits.
+std::optional<TerminalInput> DecodeMouse(TermKeyMouseEvent event,
+                                         int button,
+                                         int line,
+                                         int col,
+                                         int modifiers);

@@ -1,0 +1,179 @@
+#include "tui/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kS = TERMKEY_KEYMOD_SHIFT;
+constexpr int kA = TERMKEY_KEYMOD_ALT;
+constexpr int kC = TERMKEY_KEYMOD_CTRL;
+
+TermKeyKey Char(long codepoint, int modifiers = 0) {
+  TermKeyKey key{};
+  key.type = TERMKEY_TYPE_UNICODE;
+  key.code.codepoint = codepoint;
+  key.modifiers = modifiers;
+  return key;
+}
+
+TermKeyKey Sym(TermKeySym sym, int modifiers = 0) {
+  TermKeyKey key{};
+  key.type = TERMKEY_TYPE_KEYSYM;
+  key.code.sym = sym;
+  key.modifiers = modifiers;
+  return key;
+}
+
+TermKeyKey Fn(int number, int modifiers = 0) {
+  TermKeyKey key{};
+  key.type = TERMKEY_TYPE_FUNCTION;
+  key.code.number = number;
+  key.modifiers = modifiers;
+  return key;
+}
+
+struct KeyCase {
+  const char* name;
+  TermKeyKey key;
+  KeyCode code;
+  uint8_t shift;
+};
+
+const KeyCase kKeys[] = {
+    // Characters, typed and with modifiers.
+    {"a", Char('a'), 0x1E61, 0},
+    {"A", Char('A'), 0x1E41, 0},
+    {"7", Char('7'), 0x0837, 0},
+    {"ü", Char(0xFC), 0x0081, 0},
+    {"░", Char(0x2591), 0x00B0, 0},
+    {"Ctrl+a", Char('a', kC), kbCtrlA, kbCtrlShift},
+    {"Ctrl+Shift+a", Char('a', kC | kS), kbCtrlA, kbCtrlShift | kbShift},
+    {"Ctrl+m", Char('m', kC), kbCtrlM, kbCtrlShift},
+    {"Ctrl+h", Char('h', kC), 0x2308, kbCtrlShift},
+    {"Ctrl+]", Char(']', kC), 0x1B1D, kbCtrlShift},
+    {"Ctrl+1", Char('1', kC), 0x0231, kbCtrlShift},
+    {"Alt+x", Char('x', kA), kbAltX, kbAltShift},
+    {"Alt+X", Char('X', kA), kbAltX, kbAltShift},
+    {"Alt+3", Char('3', kA), 0x7A00, kbAltShift},
+    {"Ctrl+Alt+f", Char('f', kC | kA), kbCtrlF, kbCtrlShift | kbAltShift},
+    // Keys with names.
+    {"Enter", Sym(TERMKEY_SYM_ENTER), kbEnter, 0},
+    {"Shift+Enter", Sym(TERMKEY_SYM_ENTER, kS), kbEnter, kbShift},
+    {"Ctrl+Enter", Sym(TERMKEY_SYM_ENTER, kC), kbCtrlEnter, kbCtrlShift},
+    {"keypad Enter", Sym(TERMKEY_SYM_KPENTER), kbKeypadEnter, 0},
+    {"Tab", Sym(TERMKEY_SYM_TAB), kbTab, 0},
+    {"Shift+Tab", Sym(TERMKEY_SYM_TAB, kS), kbShiftTab, kbShift},
+    {"Esc", Sym(TERMKEY_SYM_ESCAPE), kbEsc, 0},
+    {"Backspace", Sym(TERMKEY_SYM_BACKSPACE), kbBack, 0},
+    {"DEL", Sym(TERMKEY_SYM_DEL), kbBack, 0},
+    {"Ctrl+Backspace", Sym(TERMKEY_SYM_DEL, kC), kbCtrlBack, kbCtrlShift},
+    {"Alt+Backspace", Sym(TERMKEY_SYM_BACKSPACE, kA), kbAltBack, kbAltShift},
+    {"Ctrl+Space", Sym(TERMKEY_SYM_SPACE, kC), kbSpace, kbCtrlShift},
+    {"Up", Sym(TERMKEY_SYM_UP), kbUp, 0},
+    {"Shift+Left", Sym(TERMKEY_SYM_LEFT, kS), kbLeft, kbShift},
+    {"Ctrl+Left", Sym(TERMKEY_SYM_LEFT, kC), kbCtrlLeft, kbCtrlShift},
+    {"Ctrl+Right", Sym(TERMKEY_SYM_RIGHT, kC), kbCtrlRight, kbCtrlShift},
+    {"Ctrl+Up", Sym(TERMKEY_SYM_UP, kC), kbCtrlUp, kbCtrlShift},
+    {"Ctrl+Down", Sym(TERMKEY_SYM_DOWN, kC), kbCtrlDown, kbCtrlShift},
+    {"Home", Sym(TERMKEY_SYM_HOME), kbHome, 0},
+    {"Find", Sym(TERMKEY_SYM_FIND), kbHome, 0},
+    {"Select", Sym(TERMKEY_SYM_SELECT), kbEnd, 0},
+    {"Ctrl+Home", Sym(TERMKEY_SYM_HOME, kC), kbCtrlHome, kbCtrlShift},
+    {"Ctrl+End", Sym(TERMKEY_SYM_END, kC), kbCtrlEnd, kbCtrlShift},
+    {"Ctrl+PgUp", Sym(TERMKEY_SYM_PAGEUP, kC), kbCtrlPgUp, kbCtrlShift},
+    {"Ctrl+PgDn", Sym(TERMKEY_SYM_PAGEDOWN, kC), kbCtrlPgDn, kbCtrlShift},
+    {"Shift+PgDn", Sym(TERMKEY_SYM_PAGEDOWN, kS), kbPgDn, kbShift},
+    {"Ins", Sym(TERMKEY_SYM_INSERT), kbIns, 0},
+    {"Shift+Ins", Sym(TERMKEY_SYM_INSERT, kS), kbShiftIns, kbShift},
+    {"Ctrl+Ins", Sym(TERMKEY_SYM_INSERT, kC), kbCtrlIns, kbCtrlShift},
+    {"Shift+Del", Sym(TERMKEY_SYM_DELETE, kS), kbShiftDel, kbShift},
+    {"Ctrl+Del", Sym(TERMKEY_SYM_DELETE, kC), kbCtrlDel, kbCtrlShift},
+    {"keypad +", Sym(TERMKEY_SYM_KPPLUS), 0x4E2B, 0},
+    {"keypad 7", Sym(TERMKEY_SYM_KP7), 0x0837, 0},
+    // Function keys: Alt over Ctrl over Shift, as the PC has it.
+    {"F1", Fn(1), kbF1, 0},
+    {"F10", Fn(10), kbF10, 0},
+    {"Shift+F1", Fn(1, kS), kbShiftF1, kbShift},
+    {"Shift+F6", Fn(6, kS), kbShiftF6, kbShift},
+    {"Shift+F10", Fn(10, kS), kbShiftF10, kbShift},
+    {"Ctrl+F5", Fn(5, kC), kbCtrlF5, kbCtrlShift},
+    {"Ctrl+F10", Fn(10, kC), kbCtrlF10, kbCtrlShift},
+    {"Alt+F3", Fn(3, kA), kbAltF3, kbAltShift},
+    {"Alt+Shift+F1", Fn(1, kA | kS), kbAltF1, kbAltShift | kbShift},
+    {"F11", Fn(11), 0x8500, 0},
+    {"F12", Fn(12), 0x8600, 0},
+    {"Shift+F11", Fn(11, kS), 0x8700, kbShift},
+    {"Shift+F12", Fn(12, kS), 0x8800, kbShift},
+    {"Ctrl+F11", Fn(11, kC), 0x8900, kbCtrlShift},
+    {"Ctrl+F12", Fn(12, kC), 0x8A00, kbCtrlShift},
+    {"Alt+F11", Fn(11, kA), 0x8B00, kbAltShift},
+    {"Alt+F12", Fn(12, kA), 0x8C00, kbAltShift},
+};
+
+TEST(KeyDecoder, KeysGetThePcCodes) {
+  for (const KeyCase& c : kKeys) {
+    const std::optional<KeyDownEvent> event = DecodeKey(c.key);
+    ASSERT_TRUE(event.has_value()) << c.name;
+    EXPECT_EQ(event->Code, c.code)
+        << c.name << std::hex << " got " << event->Code;
+    EXPECT_EQ(event->ShiftState, c.shift) << c.name;
+  }
+}
+
+TEST(KeyDecoder, KeysThePcHasNoCodeForAreDropped) {
+  TermKeyKey position{};
+  position.type = TERMKEY_TYPE_POSITION;
+  const struct {
+    const char* name;
+    TermKeyKey key;
+  } cases[] = {
+      {"€", Char(0x20AC)},
+      {"☺ typed", Char(0x263A)},
+      {"Alt+;", Char(';', kA)},
+      {"Alt+é", Char(0xE9, kA)},
+      {"F13", Fn(13)},
+      {"Begin", Sym(TERMKEY_SYM_BEGIN)},
+      {"a position report", position},
+  };
+  for (const auto& c : cases)
+    EXPECT_FALSE(DecodeKey(c.key).has_value()) << c.name;
+}
+
+TEST(KeyDecoder, MouseReportsBecomeZeroBasedCellsAndButtons) {
+  using Action = TerminalInput::MouseAction;
+  const struct {
+    TermKeyMouseEvent event;
+    int button;
+    int modifiers;
+    Action action;
+    uint8_t buttons;
+    uint8_t shift;
+  } cases[] = {
+      {TERMKEY_MOUSE_PRESS, 1, 0, Action::Press, mbLeftButton, 0},
+      {TERMKEY_MOUSE_PRESS, 2, 0, Action::Press, mbMiddleButton, 0},
+      {TERMKEY_MOUSE_PRESS, 3, 0, Action::Press, mbRightButton, 0},
+      {TERMKEY_MOUSE_DRAG, 1, 0, Action::Move, mbLeftButton, 0},
+      {TERMKEY_MOUSE_RELEASE, 3, 0, Action::Release, mbRightButton, 0},
+      {TERMKEY_MOUSE_PRESS, 4, 0, Action::WheelUp, 0, 0},
+      {TERMKEY_MOUSE_PRESS, 5, 0, Action::WheelDown, 0, 0},
+      {TERMKEY_MOUSE_PRESS, 1, kC, Action::Press, mbLeftButton, kbCtrlShift},
+      {TERMKEY_MOUSE_PRESS, 1, kS | kA, Action::Press, mbLeftButton,
+       kbShift | kbAltShift},
+  };
+  for (const auto& c : cases) {
+    const std::optional<TerminalInput> input =
+        DecodeMouse(c.event, c.button, 4, 11, c.modifiers);
+    ASSERT_TRUE(input.has_value()) << c.button;
+    EXPECT_EQ(input->What, TerminalInput::Kind::Mouse);
+    EXPECT_EQ(input->Mouse.Action, c.action) << c.button;
+    EXPECT_EQ(input->Mouse.Button, c.buttons) << c.button;
+    EXPECT_EQ(input->Mouse.Where, (TPoint{10, 3}));
+    EXPECT_EQ(input->Mouse.ShiftState, c.shift) << c.button;
+  }
+  EXPECT_FALSE(DecodeMouse(TERMKEY_MOUSE_UNKNOWN, 1, 1, 1, 0).has_value());
+  EXPECT_FALSE(DecodeMouse(TERMKEY_MOUSE_DRAG, 4, 1, 1, 0).has_value());
+}
+
+}  // namespace

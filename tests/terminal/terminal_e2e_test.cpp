@@ -1,0 +1,442 @@
+// The terminal backend in a pseudo terminal, driven by terminal_probe: keys
+// and mouse actions as xterm sends them, what shows on the screen, and the
+// terminal as the program leaves it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "tui/core/event.h"
+
+namespace {
+
+using e2e::Button;
+using e2e::KeyReports;
+using e2e::Millis;
+using e2e::Session;
+
+const std::string kProbe = TERMINAL_PROBE_PATH;
+constexpr int kFirstColumn = 10;
+constexpr int kGlyphRow = 5;
+constexpr int kBackRow = 6;
+constexpr int kForeRow = 7;
+
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The probe in a session, up and drawn.
+class Probe {
+ public:
+  explicit Probe(Env env = {}, int rows = 25, int cols = 80)
+      : session_({.Argv = {kProbe}, .Rows = rows, .Cols = cols, .Env = env}) {
+    EXPECT_TRUE(session_.WaitForTextOnRow(4, "inputs 0"));
+    // The rest of the first screen may still be on its way.
+    EXPECT_TRUE(session_.WaitQuiet(Millis{100}));
+  }
+
+  Session& S() { return session_; }
+
+  // What the probe shows on row after the input that send makes.
+  std::string After(const std::function<bool()>& send, int row) {
+    if (!send())
+      return "(nothing sent)";
+    const std::string tag = "inputs " + std::to_string(++inputs_);
+    if (!session_.WaitForTextOnRow(4, tag)) {
+      ADD_FAILURE() << "waiting for " << tag;
+      return "(nothing arrived)";
+    }
+    return Text(row);
+  }
+  std::string Key(std::string_view name, KeyReports reports) {
+    return After([&] { return session_.Key(name, reports); }, 1);
+  }
+  std::string Raw(std::string_view bytes) {
+    return After([&] { return session_.SendRaw(bytes); }, 1);
+  }
+  std::string Mouse(const std::function<bool()>& send) {
+    return After(send, 2);
+  }
+
+  // A row between the frame's sides, without trailing blanks.
+  std::string Text(int row) const {
+    std::string text;
+    for (int col = 2; col < session_.Cols() - 1; ++col)
+      text += session_.CellAt(row, col).Text;
+    while (!text.empty() && text.back() == ' ')
+      text.pop_back();
+    return text;
+  }
+
+  std::string Cells(int row, int count) const {
+    std::string cells;
+    for (int i = 0; i < count; ++i)
+      cells += session_.CellAt(row, kFirstColumn + i).Text;
+    return cells;
+  }
+
+  int Inputs() const { return inputs_; }
+
+ private:
+  Session session_;
+  int inputs_ = 0;
+};
+
+std::string KeyText(KeyCode code, uint8_t shift) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "key %04X shift %02X", code, shift);
+  return text;
+}
+
+struct KeyCase {
+  const char* Name;
+  KeyReports Reports;
+  KeyCode Code;
+  uint8_t Shift;
+};
+
+constexpr KeyReports kPlain = KeyReports::kPlain;
+constexpr KeyReports kMok = KeyReports::kModifyOtherKeys;
+constexpr KeyReports kKitty = KeyReports::kKitty;
+
+const KeyCase kKeys[] = {
+    // Enter, keypad Enter and Ctrl+M: alike only where the terminal cannot
+    // tell them apart.
+    {"Enter", kPlain, kbEnter, 0},
+    {"Enter", kKitty, kbEnter, 0},
+    {"KPEnter", kPlain, kbKeypadEnter, 0},
+    {"KPEnter", kKitty, kbKeypadEnter, 0},
+    {"Ctrl+m", kPlain, kbEnter, 0},
+    {"Ctrl+m", kMok, kbCtrlM, kbCtrlShift},
+    {"Ctrl+m", kKitty, kbCtrlM, kbCtrlShift},
+    {"Ctrl+Enter", kMok, kbCtrlEnter, kbCtrlShift},
+    {"Tab", kPlain, kbTab, 0},
+    {"Shift+Tab", kPlain, kbShiftTab, kbShift},
+    {"Shift+Tab", kKitty, kbShiftTab, kbShift},
+    {"Esc", kPlain, kbEsc, 0},
+    {"Esc", kKitty, kbEsc, 0},
+    {"Backspace", kPlain, kbBack, 0},
+    {"Backspace", kKitty, kbBack, 0},
+    {"Ctrl+Backspace", kPlain, kbBack, 0},
+    {"Ctrl+Backspace", kKitty, kbCtrlBack, kbCtrlShift},
+    {"Alt+Backspace", kPlain, kbAltBack, kbAltShift},
+    {"Ctrl+a", kPlain, kbCtrlA, kbCtrlShift},
+    {"Ctrl+a", kMok, kbCtrlA, kbCtrlShift},
+    {"Ctrl+a", kKitty, kbCtrlA, kbCtrlShift},
+    {"Ctrl+h", kPlain, kbBack, 0},
+    {"Ctrl+h", kMok, 0x2308, kbCtrlShift},
+    {"Ctrl+h", kKitty, 0x2308, kbCtrlShift},
+    {"Alt+x", kPlain, kbAltX, kbAltShift},
+    {"Alt+x", kKitty, kbAltX, kbAltShift},
+    {"Alt+7", kPlain, 0x7E00, kbAltShift},
+    {"a", kPlain, 0x1E61, 0},
+    {"Z", kKitty, 0x2C5A, 0},
+    {"\xc3\xbc", kPlain, 0x0081, 0},  // ü
+    {"Space", kPlain, kbSpace, 0},
+    // Function keys, with each modifier.
+    {"F1", kPlain, kbF1, 0},
+    {"F5", kPlain, kbF5, 0},
+    {"F11", kPlain, 0x8500, 0},
+    {"F12", kPlain, 0x8600, 0},
+    {"Shift+F1", kPlain, kbShiftF1, kbShift},
+    {"Shift+F6", kPlain, kbShiftF6, kbShift},
+    {"Shift+F12", kPlain, 0x8800, kbShift},
+    {"Ctrl+F5", kPlain, kbCtrlF5, kbCtrlShift},
+    {"Ctrl+F10", kPlain, kbCtrlF10, kbCtrlShift},
+    {"Ctrl+F11", kPlain, 0x8900, kbCtrlShift},
+    {"Alt+F3", kPlain, kbAltF3, kbAltShift},
+    {"Alt+F10", kPlain, kbAltF10, kbAltShift},
+    {"Alt+F12", kPlain, 0x8C00, kbAltShift},
+    // Cursor and editing keys.
+    {"Up", kPlain, kbUp, 0},
+    {"Shift+Up", kPlain, kbUp, kbShift},
+    {"Left", kPlain, kbLeft, 0},
+    {"Home", kPlain, kbHome, 0},
+    {"End", kPlain, kbEnd, 0},
+    {"PgUp", kPlain, kbPgUp, 0},
+    {"Ins", kPlain, kbIns, 0},
+    {"Del", kPlain, kbDel, 0},
+    {"Ctrl+Left", kPlain, kbCtrlLeft, kbCtrlShift},
+    {"Ctrl+Right", kPlain, kbCtrlRight, kbCtrlShift},
+    {"Ctrl+Up", kPlain, kbCtrlUp, kbCtrlShift},
+    {"Ctrl+Down", kPlain, kbCtrlDown, kbCtrlShift},
+    {"Ctrl+Home", kPlain, kbCtrlHome, kbCtrlShift},
+    {"Ctrl+End", kPlain, kbCtrlEnd, kbCtrlShift},
+    {"Ctrl+PgUp", kPlain, kbCtrlPgUp, kbCtrlShift},
+    {"Ctrl+PgDn", kPlain, kbCtrlPgDn, kbCtrlShift},
+    {"Ctrl+Ins", kPlain, kbCtrlIns, kbCtrlShift},
+    {"Ctrl+Del", kPlain, kbCtrlDel, kbCtrlShift},
+    {"Shift+Ins", kPlain, kbShiftIns, kbShift},
+    {"Shift+Del", kPlain, kbShiftDel, kbShift},
+};
+
+TEST(TerminalKeys, ArriveWithThePcCodes) {
+  Probe probe;
+  for (const KeyCase& c : kKeys) {
+    EXPECT_EQ(probe.Key(c.Name, c.Reports), KeyText(c.Code, c.Shift))
+        << c.Name << " reports " << static_cast<int>(c.Reports);
+  }
+}
+
+TEST(TerminalKeys, OtherTerminalsSequencesForTheSameKeys) {
+  Probe probe;
+  const struct {
+    std::string_view bytes;
+    KeyCode code;
+  } cases[] = {
+      {"\x1b[1~", kbHome},   {"\x1b[4~", kbEnd}, {"\x1b[13u", kbEnter},
+      {"\x1b[127u", kbBack}, {"\x1b[9u", kbTab}, {"\x1b[H", kbHome},
+      {"\x1b[A", kbUp},      {"\x08", kbBack},   {"\x1bOM", kbKeypadEnter},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(probe.Raw(c.bytes), KeyText(c.code, 0)) << c.bytes.substr(1);
+}
+
+TEST(TerminalKeys, StartingSendsNoQueries) {
+  Probe probe;
+  ASSERT_TRUE(probe.S().WaitQuiet(Millis{300}));
+  EXPECT_EQ(probe.Text(4), "inputs 0");
+  EXPECT_EQ(probe.Text(1), "key none");
+}
+
+std::string MouseText(const char* action,
+                      int button,
+                      int x,
+                      int y,
+                      uint8_t shift = 0) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "mouse %s %d %d,%d shift %02X", action,
+                button, x, y, shift);
+  return text;
+}
+
+TEST(TerminalMouse, PressDragReleaseAndWheel) {
+  Probe probe;
+  Session& s = probe.S();
+  const struct {
+    std::function<bool()> send;
+    std::string shown;
+  } cases[] = {
+      {[&] { return s.MousePress(Button::kLeft, 5, 10); },
+       MouseText("press", mbLeftButton, 10, 5)},
+      {[&] { return s.MouseDrag(Button::kLeft, 6, 12); },
+       MouseText("move", mbLeftButton, 12, 6)},
+      {[&] { return s.MouseRelease(Button::kLeft, 6, 12); },
+       MouseText("release", mbLeftButton, 12, 6)},
+      {[&] { return s.MousePress(Button::kRight, 0, 0); },
+       MouseText("press", mbRightButton, 0, 0)},
+      {[&] { return s.MouseRelease(Button::kRight, 0, 0); },
+       MouseText("release", mbRightButton, 0, 0)},
+      {[&] { return s.MousePress(Button::kMiddle, 24, 79); },
+       MouseText("press", mbMiddleButton, 79, 24)},
+      {[&] { return s.MouseRelease(Button::kMiddle, 24, 79); },
+       MouseText("release", mbMiddleButton, 79, 24)},
+      {[&] { return s.Scroll(e2e::Wheel::kUp, 7, 20); },
+       MouseText("wheelup", 0, 20, 7)},
+      {[&] { return s.Scroll(e2e::Wheel::kDown, 7, 21); },
+       MouseText("wheeldown", 0, 21, 7)},
+      {[&] { return s.MousePress(Button::kLeft, 1, 2, e2e::kMouseCtrl); },
+       MouseText("press", mbLeftButton, 2, 1, kbCtrlShift)},
+      {[&] {
+         return s.MouseRelease(Button::kLeft, 1, 2,
+                               e2e::kMouseShift | e2e::kMouseAlt);
+       },
+       MouseText("release", mbLeftButton, 2, 1, kbShift | kbAltShift)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(probe.Mouse(c.send), c.shown);
+
+  // Each report was one input: nothing leaked out of them as keys.
+  ASSERT_TRUE(s.WaitQuiet(Millis{200}));
+  EXPECT_EQ(probe.Text(4), "inputs " + std::to_string(probe.Inputs()));
+  EXPECT_EQ(probe.Text(1), "key none");
+}
+
+TEST(TerminalScreen, FollowsResizes) {
+  Probe probe;
+  Session& s = probe.S();
+  EXPECT_EQ(probe.Text(3), "size 80x25");
+  for (const auto& [rows, cols] : {std::pair{30, 100}, std::pair{12, 40}}) {
+    s.Resize(rows, cols);
+    const std::string size =
+        "size " + std::to_string(cols) + "x" + std::to_string(rows);
+    ASSERT_TRUE(s.WaitForTextOnRow(3, size));
+    ASSERT_TRUE(s.WaitForTextOnRow(rows - 1, "\xe2\x95\x9a"));     // ╚
+    EXPECT_EQ(s.CellAt(rows - 1, cols - 1).Text, "\xe2\x95\x9d");  // ╝
+    EXPECT_EQ(s.CellAt(0, cols - 1).Text, "\xe2\x95\x97");         // ╗
+  }
+}
+
+// CGA's order of the 16 colours in the terminal's ANSI numbers.
+constexpr int kAnsiOf[16] = {0, 4,  2,  6,  1, 5,  3,  7,
+                             8, 12, 10, 14, 9, 13, 11, 15};
+
+TEST(TerminalScreen, ShowsTheSixteenColours) {
+  Probe probe;
+  Session& s = probe.S();
+  // CGA blue (1) is the terminal's blue (4).
+  EXPECT_EQ(s.CellAt(kBackRow, kFirstColumn + 1).Bg.Index, 4);
+  for (int i = 0; i < 16; ++i) {
+    const e2e::Cell back = s.CellAt(kBackRow, kFirstColumn + i);
+    EXPECT_EQ(back.Bg.Index, kAnsiOf[i]) << i;
+    EXPECT_EQ(back.Fg.Index, i == 15 ? 0 : 15) << i;
+    const e2e::Cell fore = s.CellAt(kForeRow, kFirstColumn + i);
+    EXPECT_EQ(fore.Fg.Index, kAnsiOf[i]) << i;
+    EXPECT_EQ(fore.Bg.Index, 0) << i;
+    EXPECT_FALSE(fore.Bold) << i;
+  }
+}
+
+TEST(TerminalScreen, EightColoursShowBrightForegroundsBold) {
+  Probe probe(Env{{"TERM", "xterm"}});
+  Session& s = probe.S();
+  for (int i = 0; i < 16; ++i) {
+    const e2e::Cell back = s.CellAt(kBackRow, kFirstColumn + i);
+    EXPECT_EQ(back.Bg.Index, kAnsiOf[i & 7]) << i;
+    const e2e::Cell fore = s.CellAt(kForeRow, kFirstColumn + i);
+    EXPECT_EQ(fore.Fg.Index, kAnsiOf[i & 7]) << i;
+    EXPECT_EQ(fore.Bold, i >= 8) << i;
+  }
+}
+
+TEST(TerminalScreen, NoColorShowsAttributesInMonochrome) {
+  Probe probe(Env{{"NO_COLOR", "1"}});
+  Session& s = probe.S();
+  const e2e::Cell white_on_blue = s.CellAt(kBackRow, kFirstColumn + 1);
+  EXPECT_TRUE(white_on_blue.Reverse);
+  EXPECT_TRUE(white_on_blue.Bold);
+  const e2e::Cell blue_on_black = s.CellAt(kForeRow, kFirstColumn + 1);
+  EXPECT_TRUE(blue_on_black.Underline);
+  EXPECT_FALSE(blue_on_black.Reverse);
+  const e2e::Cell grey_on_black = s.CellAt(kForeRow, kFirstColumn + 7);
+  EXPECT_FALSE(grey_on_black.Underline || grey_on_black.Reverse ||
+               grey_on_black.Bold);
+  for (int i = 0; i < 16; ++i) {
+    for (const int row : {kBackRow, kForeRow}) {
+      const e2e::Cell cell = s.CellAt(row, kFirstColumn + i);
+      EXPECT_TRUE(cell.Fg.IsDefault && cell.Bg.IsDefault) << row << " " << i;
+    }
+  }
+}
+
+// The probe's glyph row: ░▒▓█ ↓↑→← ☺☻♥•◘◙⌂ │─┌╔═║ éß
+TEST(TerminalScreen, ShowsCodePageGlyphsInUtf8) {
+  Probe probe;
+  EXPECT_EQ(probe.S().CellAt(kGlyphRow, kFirstColumn).Text, "░");
+  EXPECT_EQ(probe.S().CellAt(kGlyphRow, kFirstColumn + 4).Text, "↓");
+  EXPECT_EQ(probe.Cells(kGlyphRow, 23), "░▒▓█↓↑→←☺☻♥•◘◙⌂│─┌╔═║éß");
+}
+
+TEST(TerminalScreen, ShowsLineDrawingAndAsciiOutsideUtf8) {
+  Probe probe(Env{{"LC_ALL", "C"}, {"LANG", "C"}});
+  EXPECT_EQ(probe.Cells(kGlyphRow, 23), "▒▒▒#v^><oo*·##?│─┌┌─│eB");
+  EXPECT_EQ(probe.Key("a", kPlain), KeyText(0x1E61, 0));
+}
+
+TEST(TerminalScreen, CursorTakesItsShapeAndPlace) {
+  Probe probe;
+  Session& s = probe.S();
+  EXPECT_FALSE(s.Cursor().Visible);
+  probe.Key("F4", kPlain);
+  ASSERT_TRUE(s.WaitQuiet(Millis{100}));
+  EXPECT_TRUE(s.Cursor().Visible);
+  EXPECT_FALSE(s.Props().CursorBlink);
+  EXPECT_EQ(s.Cursor().Row, 8);
+  EXPECT_EQ(s.Cursor().Col, kFirstColumn);
+  probe.Key("F4", kPlain);
+  ASSERT_TRUE(s.WaitQuiet(Millis{100}));
+  EXPECT_TRUE(s.Cursor().Visible);
+  EXPECT_TRUE(s.Props().CursorBlink);
+  probe.Key("F4", kPlain);
+  ASSERT_TRUE(s.WaitQuiet(Millis{100}));
+  EXPECT_FALSE(s.Cursor().Visible);
+}
+
+TEST(TerminalScreen, AsksForLines) {
+  Probe probe;
+  probe.Key("F3", kPlain);
+  EXPECT_NE(probe.S().Output().find("\x1b[8;30;80t"), std::string::npos);
+}
+
+// Every mode the backend switches on, and how it goes off.
+void ExpectRestored(Session& s) {
+  EXPECT_TRUE(s.TermiosRestored());
+  EXPECT_FALSE(s.Props().AltScreen);
+  EXPECT_TRUE(s.Cursor().Visible);
+  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
+  EXPECT_FALSE(s.Modes().SgrMouse());
+  EXPECT_FALSE(s.Modes().AppKeypad());
+  EXPECT_FALSE(s.Modes().AppCursor());
+  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
+  EXPECT_EQ(s.Modes().KittyFlags(), 0);
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1002h", {"\x1b[?1002l"}));
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1006h", {"\x1b[?1006l"}));
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>4;1m", {"\x1b[>4;0m"}));
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>1u", {"\x1b[<u"}));
+}
+
+TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
+  const struct {
+    const char* name;
+    std::function<bool(Session&)> end;
+    e2e::ExitStatus status;
+  } cases[] = {
+      {"F10", [](Session& s) { return s.Key("F10"); },
+       e2e::ExitStatus::Exited(0)},
+      {"std::exit", [](Session& s) { return s.Key("F9"); },
+       e2e::ExitStatus::Exited(3)},
+      {"SIGTERM", [](Session& s) { return s.Signal(SIGTERM); },
+       e2e::ExitStatus::KilledBy(SIGTERM)},
+      {"SIGHUP", [](Session& s) { return s.Signal(SIGHUP); },
+       e2e::ExitStatus::KilledBy(SIGHUP)},
+      {"SIGINT", [](Session& s) { return s.Signal(SIGINT); },
+       e2e::ExitStatus::KilledBy(SIGINT)},
+      {"abort", [](Session& s) { return s.Key("F8"); },
+       e2e::ExitStatus::KilledBy(SIGABRT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe probe;
+    Session& s = probe.S();
+    ASSERT_TRUE(s.Modes().SgrMouse());
+    ASSERT_TRUE(s.Props().AltScreen);
+    ASSERT_TRUE(c.end(s));
+    EXPECT_EQ(s.WaitForExit(), c.status);
+    ExpectRestored(s);
+  }
+}
+
+TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
+  Probe probe;
+  Session& s = probe.S();
+  const size_t before = s.Output().size();
+  EXPECT_EQ(probe.Key("F2", kPlain), KeyText(kbF2, 0));
+  const std::string during = s.Output().substr(before);
+  const size_t off = during.find("\x1b[?1006l");
+  const size_t left = during.find("\x1b[?1049l");
+  const size_t back = during.find("\x1b[?1049h");
+  const size_t on = during.find("\x1b[?1006h");
+  ASSERT_NE(off, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_LT(off, left);
+  EXPECT_LT(left, back);
+  EXPECT_LT(back, on);
+  EXPECT_NE(during.find("\x1b[<u"), std::string::npos);
+
+  // The screen is the probe's again, all of it, and input still arrives.
+  EXPECT_TRUE(s.Props().AltScreen);
+  EXPECT_EQ(probe.Text(3), "size 80x25");
+  EXPECT_EQ(probe.Cells(kGlyphRow, 4), "░▒▓█");
+  EXPECT_EQ(s.Modes().KittyFlags(), 1);
+  EXPECT_EQ(probe.Key("Ctrl+m", kKitty), KeyText(kbCtrlM, kbCtrlShift));
+  EXPECT_EQ(probe.Mouse([&] { return s.MousePress(Button::kLeft, 3, 4); }),
+            MouseText("press", mbLeftButton, 4, 3));
+}
+
+}  // namespace
