@@ -1,7 +1,7 @@
 // A small program on the framework alone, for trying it by hand and for
 // the end-to-end tests: a desktop with numbered windows, a menu bar, a
 // status line, hot keys and a menu item whose command can be switched off.
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -100,28 +100,25 @@ class DemoApp : public TApplication {
   static std::unique_ptr<TMenuBar> DemoMenuBar(TRect r) {
     r.b.y = r.a.y + 1;
     return std::make_unique<TMenuBar>(
-        r, NewMenu({
-               SubMenu("~F~ile", kbAltF,
-                       {MenuItem("~N~ew window", cmNewWindow, kbF3,
-                                 hcNoContext, "F3"),
-                        MenuItem("~G~reet", cmGreet, kbCtrlG, hcNoContext,
-                                 "Ctrl+G"),
-                        MenuItem("~S~ometimes", cmSometimes, kbF4,
-                                 hcNoContext, "F4"),
-                        MenuLine(),
-                        MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext,
-                                 "Alt+X")}),
-               SubMenu("~W~indow", kbAltW,
-                       {MenuItem("~T~ile", cmTile),
-                        MenuItem("C~a~scade", cmCascade),
-                        MenuLine(),
-                        MenuItem("~Z~oom", cmZoom, kbF5, hcNoContext, "F5"),
-                        MenuItem("~N~ext", cmNext, kbF6, hcNoContext, "F6"),
-                        MenuItem("~C~lose", cmClose, kbAltF3, hcNoContext,
-                                 "Alt+F3"),
-                        MenuItem("T~o~ggle Sometimes", cmToggle, kbCtrlT,
-                                 hcNoContext, "Ctrl+T")}),
-           }));
+        r,
+        NewMenu({
+            SubMenu(
+                "~F~ile", kbAltF,
+                {MenuItem("~N~ew window", cmNewWindow, kbF3, hcNoContext, "F3"),
+                 MenuItem("~G~reet", cmGreet, kbCtrlG, hcNoContext, "Ctrl+G"),
+                 MenuItem("~S~ometimes", cmSometimes, kbF4, hcNoContext, "F4"),
+                 MenuLine(),
+                 MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
+            SubMenu(
+                "~W~indow", kbAltW,
+                {MenuItem("~T~ile", cmTile), MenuItem("C~a~scade", cmCascade),
+                 MenuLine(),
+                 MenuItem("~Z~oom", cmZoom, kbF5, hcNoContext, "F5"),
+                 MenuItem("~N~ext", cmNext, kbF6, hcNoContext, "F6"),
+                 MenuItem("~C~lose", cmClose, kbAltF3, hcNoContext, "Alt+F3"),
+                 MenuItem("T~o~ggle Sometimes", cmToggle, kbCtrlT, hcNoContext,
+                          "Ctrl+T")}),
+        }));
   }
 
   static std::unique_ptr<TStatusLine> DemoStatusLine(TRect r) {
@@ -144,12 +141,12 @@ class DemoApp : public TApplication {
 }  // namespace
 
 int main() {
-  TerminalOptions options;
-  const char* noColor = std::getenv("NO_COLOR");
-  options.NoColor = noColor != nullptr && *noColor != '\0';
-  std::unique_ptr<Terminal> terminal = OpenCursesTerminal(options);
-  if (terminal == nullptr)
+  std::unique_ptr<Terminal> terminal =
+      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+  if (terminal == nullptr) {
+    std::fputs("framework_demo: cannot use this terminal\n", stderr);
     return 1;
+  }
   {
     DemoApp app(*terminal);
     app.Run();

@@ -13,8 +13,12 @@ using e2e::Button;
 
 // The window positions the demo starts with, in screen lines and columns:
 // window n spans columns 3n .. 3n+35 and lines n+1 .. n+12.
-int TopOf(int n) { return n + 1; }
-int LeftOf(int n) { return 3 * n; }
+int TopOf(int n) {
+  return n + 1;
+}
+int LeftOf(int n) {
+  return 3 * n;
+}
 
 // The column where text starts on a row, counting characters, not bytes;
 // -1 when it is not there.
@@ -233,6 +237,23 @@ TEST_F(Demo, FollowsATerminalResize) {
   for (int r = 1; r < 11; ++r)
     corners += ColumnOf(s.RowText(r), "╚") != -1;
   EXPECT_EQ(corners, 1) << s.Dump();
+}
+
+TEST(DemoMonochrome, NoColorDrawsWithoutColours) {
+  e2e::Session s(
+      e2e::SessionOptions{.Argv = {DEMO_PATH}, .Env = {{"NO_COLOR", "1"}}});
+  ASSERT_TRUE(s.WaitForText("Window 3"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  const e2e::Cell desktop = s.CellAt(1, 0);
+  EXPECT_TRUE(desktop.Fg.IsDefault);
+  EXPECT_TRUE(desktop.Bg.IsDefault);
+  EXPECT_TRUE(desktop.Reverse);
+  // The active frame stands out by brightness alone.
+  const e2e::Cell frame = s.CellAt(TopOf(3), LeftOf(3));
+  EXPECT_TRUE(frame.Bold);
+  EXPECT_TRUE(frame.Bg.IsDefault);
+  s.Key("Alt+x");
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
 }
 
 TEST_F(Demo, GivesTheTerminalBackOnSigterm) {

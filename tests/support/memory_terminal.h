@@ -53,7 +53,9 @@ class MemoryTerminal : public Terminal {
     in.Key.ShiftState = shift;
     Inputs.push_back(in);
   }
-  void Mouse(TerminalInput::MouseAction action, int x, int y,
+  void Mouse(TerminalInput::MouseAction action,
+             int x,
+             int y,
              uint8_t button = mbLeftButton) {
     TerminalInput in;
     in.What = TerminalInput::Kind::Mouse;

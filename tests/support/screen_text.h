@@ -12,45 +12,84 @@ namespace test {
 
 inline std::string_view GlyphOf(uint8_t c) {
   switch (c) {
-    case 0: return " ";
-    case 4: return "♦";
-    case 15: return "☼";
-    case 16: return "►";
-    case 17: return "◄";
-    case 18: return "↕";
-    case 24: return "↑";
-    case 25: return "↓";
-    case 26: return "→";
-    case 27: return "←";
-    case 30: return "▲";
-    case 31: return "▼";
-    case 176: return "░";
-    case 177: return "▒";
-    case 178: return "▓";
-    case 179: return "│";
-    case 180: return "┤";
-    case 182: return "╢";
-    case 186: return "║";
-    case 187: return "╗";
-    case 188: return "╝";
-    case 191: return "┐";
-    case 192: return "└";
-    case 193: return "┴";
-    case 194: return "┬";
-    case 195: return "├";
-    case 196: return "─";
-    case 197: return "┼";
-    case 199: return "╟";
-    case 200: return "╚";
-    case 201: return "╔";
-    case 205: return "═";
-    case 217: return "┘";
-    case 218: return "┌";
-    case 219: return "█";
-    case 220: return "▄";
-    case 223: return "▀";
-    case 240: return "≡";
-    case 254: return "■";
+    case 0:
+      return " ";
+    case 4:
+      return "♦";
+    case 15:
+      return "☼";
+    case 16:
+      return "►";
+    case 17:
+      return "◄";
+    case 18:
+      return "↕";
+    case 24:
+      return "↑";
+    case 25:
+      return "↓";
+    case 26:
+      return "→";
+    case 27:
+      return "←";
+    case 30:
+      return "▲";
+    case 31:
+      return "▼";
+    case 176:
+      return "░";
+    case 177:
+      return "▒";
+    case 178:
+      return "▓";
+    case 179:
+      return "│";
+    case 180:
+      return "┤";
+    case 182:
+      return "╢";
+    case 186:
+      return "║";
+    case 187:
+      return "╗";
+    case 188:
+      return "╝";
+    case 191:
+      return "┐";
+    case 192:
+      return "└";
+    case 193:
+      return "┴";
+    case 194:
+      return "┬";
+    case 195:
+      return "├";
+    case 196:
+      return "─";
+    case 197:
+      return "┼";
+    case 199:
+      return "╟";
+    case 200:
+      return "╚";
+    case 201:
+      return "╔";
+    case 205:
+      return "═";
+    case 217:
+      return "┘";
+    case 218:
+      return "┌";
+    case 219:
+      return "█";
+    case 220:
+      return "▄";
+    case 223:
+      return "▀";
+    case 240:
+      return "≡";
+    case 254:
+      return "■";
   }
   return {};
 }

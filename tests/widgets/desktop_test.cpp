@@ -48,21 +48,22 @@ TEST_P(DesktopTile, SplitsTheTileRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DesktopTile,
+    Cases,
+    DesktopTile,
     ::testing::Values(
         TileCase{1, true, {TRect(0, 0, 80, 23)}},
         TileCase{2, true, {TRect(0, 0, 40, 23), TRect(40, 0, 80, 23)}},
         TileCase{2, false, {TRect(0, 0, 80, 11), TRect(0, 11, 80, 23)}},
-        TileCase{3,
-                 true,
-                 {TRect(0, 0, 26, 23), TRect(26, 0, 53, 23),
-                  TRect(53, 0, 80, 23)}},
+        TileCase{
+            3,
+            true,
+            {TRect(0, 0, 26, 23), TRect(26, 0, 53, 23), TRect(53, 0, 80, 23)}},
         // Five in two columns: the second column takes the odd one.
-        TileCase{5,
-                 true,
-                 {TRect(0, 0, 40, 11), TRect(0, 11, 40, 23),
-                  TRect(40, 0, 80, 7), TRect(40, 7, 80, 15),
-                  TRect(40, 15, 80, 23)}}));
+        TileCase{
+            5,
+            true,
+            {TRect(0, 0, 40, 11), TRect(0, 11, 40, 23), TRect(40, 0, 80, 7),
+             TRect(40, 7, 80, 15), TRect(40, 15, 80, 23)}}));
 
 TEST_F(DesktopFixture, CascadeStepsEachWindowDownAndRight) {
   std::vector<TWindow*> windows = Open(3);

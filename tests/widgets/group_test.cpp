@@ -22,10 +22,9 @@ class Probe : public TView {
     TView::HandleEvent(event);
     // Focus changes are announced by broadcasts; they are not what these
     // tests watch.
-    if (event.What == evNothing ||
-        (event.What == evBroadcast &&
-         (event.Message.Command == cmReceivedFocus ||
-          event.Message.Command == cmReleasedFocus)))
+    if (event.What == evNothing || (event.What == evBroadcast &&
+                                    (event.Message.Command == cmReceivedFocus ||
+                                     event.Message.Command == cmReleasedFocus)))
       return;
     log_.push_back(name_ + ":" + std::to_string(event.What));
     if (event.What == evCommand && event.Message.Command == Takes)
@@ -81,9 +80,9 @@ TEST_F(GroupFixture, FocusedEventsPassPreProcessFocusedPostProcess) {
   focused->Takes = 200;
   root.CommandEvent(200);
   root.Dispatch();
-  EXPECT_EQ(log, (std::vector<std::string>{"pre:" + std::to_string(evCommand),
-                                           "focused:" +
-                                               std::to_string(evCommand)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"pre:" + std::to_string(evCommand),
+                                      "focused:" + std::to_string(evCommand)}));
 }
 
 TEST_F(GroupFixture, BroadcastsReachEveryViewAndMouseOnlyTheOneInFront) {
@@ -95,8 +94,8 @@ TEST_F(GroupFixture, BroadcastsReachEveryViewAndMouseOnlyTheOneInFront) {
   log.clear();
   root.MouseAt(evMouseDown, {3, 3});
   root.Dispatch();
-  EXPECT_EQ(log, (std::vector<std::string>{"front:" +
-                                           std::to_string(evMouseDown)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"front:" + std::to_string(evMouseDown)}));
 }
 
 TEST_F(GroupFixture, DisabledViewsGetNeitherKeysNorMouse) {
@@ -106,8 +105,8 @@ TEST_F(GroupFixture, DisabledViewsGetNeitherKeysNorMouse) {
   root.MouseAt(evMouseDown, {1, 1});
   root.CommandEvent(300, evBroadcast);
   root.DispatchAll();
-  EXPECT_EQ(log, (std::vector<std::string>{"p:" +
-                                           std::to_string(evBroadcast)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"p:" + std::to_string(evBroadcast)}));
 }
 
 TEST_F(GroupFixture, ClickSelectsAndFocusFollowsTheChain) {

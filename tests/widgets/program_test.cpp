@@ -61,9 +61,9 @@ TEST_F(ProgramFixture, InvalidWindowsAreRefused) {
     using TWindow::TWindow;
     bool Valid(Command command) override { return command != cmValid; }
   };
-  EXPECT_EQ(app.InsertWindow(std::make_unique<Broken>(TRect(0, 0, 20, 6),
-                                                      "B", 0)),
-            nullptr);
+  EXPECT_EQ(
+      app.InsertWindow(std::make_unique<Broken>(TRect(0, 0, 20, 6), "B", 0)),
+      nullptr);
   EXPECT_EQ(TProgram::Desktop->SubViewCount(), 1) << "only the background";
 }
 
@@ -91,8 +91,7 @@ TEST_F(ProgramFixture, CommandSetChangesReachTheViewsWhenIdle) {
     }
     int Heard = 0;
   };
-  Listener* listener =
-      TProgram::Desktop->Insert(std::make_unique<Listener>());
+  Listener* listener = TProgram::Desktop->Insert(std::make_unique<Listener>());
   TView::DisableCommand(200);
   terminal.Key(kbAltX);
   app.Run();
@@ -108,9 +107,7 @@ TEST_F(ProgramFixture, ExecuteDialogSetsAndReadsTheRecordUnlessCancelled) {
     void SetData(const void* rec) override {
       value_ = *static_cast<const int*>(rec);
     }
-    void GetData(void* rec) override {
-      *static_cast<int*>(rec) = value_ * 2;
-    }
+    void GetData(void* rec) override { *static_cast<int*>(rec) = value_ * 2; }
     void HandleEvent(TEvent& e) override {
       TGroup::HandleEvent(e);
       if (e.What == evKeyDown) {
@@ -127,8 +124,7 @@ TEST_F(ProgramFixture, ExecuteDialogSetsAndReadsTheRecordUnlessCancelled) {
   EXPECT_EQ(app.ExecuteDialog(std::make_unique<Doubler>(), &record), cmOK);
   EXPECT_EQ(record, 42);
   terminal.Key(kbEsc);
-  EXPECT_EQ(app.ExecuteDialog(std::make_unique<Doubler>(), &record),
-            cmCancel);
+  EXPECT_EQ(app.ExecuteDialog(std::make_unique<Doubler>(), &record), cmCancel);
   EXPECT_EQ(record, 42);
 }
 
@@ -152,10 +148,10 @@ TEST(MouseTrackerTest, DoubleClicksAndAutoRepeatComeFromTiming) {
   ASSERT_TRUE(m.Auto(t0 + MouseTracker::kRepeatDelay).has_value());
   EXPECT_FALSE(m.Auto(t0 + MouseTracker::kRepeatDelay).has_value())
       << "the next one waits for the interval";
-  EXPECT_EQ(m.Auto(t0 + MouseTracker::kRepeatDelay +
-                   MouseTracker::kRepeatInterval)
-                ->What,
-            evMouseAuto);
+  EXPECT_EQ(
+      m.Auto(t0 + MouseTracker::kRepeatDelay + MouseTracker::kRepeatInterval)
+          ->What,
+      evMouseAuto);
   EXPECT_EQ(m.Report(release, t0 + 450ms).Mouse.Buttons, 0);
   EXPECT_FALSE(m.AutoDue(t0 + 450ms).has_value());
 

@@ -38,11 +38,10 @@ TEST(ViewDrawing, ColoursMapThroughEveryOwnerPalette) {
   test::TestRoot root({10, 3});
   // Index 1 of the view -> 2 of the group -> application entry 9 (the
   // blue window's active frame, 0x1F).
-  auto* group = root.Insert(std::make_unique<PaletteGroup>(
-      TRect(0, 0, 10, 3), TPalette("\x05\x09")));
-  auto* view =
-      group->Insert(std::make_unique<Fill>(TRect(0, 0, 4, 1), 'x',
-                                           TPalette("\x02")));
+  auto* group = root.Insert(
+      std::make_unique<PaletteGroup>(TRect(0, 0, 10, 3), TPalette("\x05\x09")));
+  auto* view = group->Insert(
+      std::make_unique<Fill>(TRect(0, 0, 4, 1), 'x', TPalette("\x02")));
   EXPECT_EQ(view->GetColor(1), 0x1F);
   EXPECT_EQ(root.Screen.At(0, 0).Attr, 0x1F);
   // Indices beyond a palette, and 0, show the error colour.
@@ -55,8 +54,7 @@ TEST(ViewDrawing, ColoursMapThroughEveryOwnerPalette) {
 TEST(ViewDrawing, ClipsToOwnerAndViewsInFront) {
   test::TestRoot root({8, 3});
   root.Insert(std::make_unique<Fill>(TRect(0, 0, 8, 3), '.'));
-  auto* group = root.Insert(
-      std::make_unique<TGroup>(TRect(1, 1, 5, 3)));
+  auto* group = root.Insert(std::make_unique<TGroup>(TRect(1, 1, 5, 3)));
   // Wider than its owner: only the part inside shows.
   auto* back = group->Insert(std::make_unique<Fill>(TRect(-1, 0, 9, 1), 'b'));
   group->Insert(std::make_unique<Fill>(TRect(1, 0, 2, 2), 'F'));

@@ -12,9 +12,7 @@ namespace {
 class RefusingWindow : public TWindow {
  public:
   using TWindow::TWindow;
-  bool Valid(Command command) override {
-    return command != cmClose || !Refuse;
-  }
+  bool Valid(Command command) override { return command != cmClose || !Refuse; }
   bool Refuse = true;
 };
 

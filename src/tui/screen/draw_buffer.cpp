@@ -47,7 +47,9 @@ int TDrawBuffer::MoveCStr(int indent, std::string_view s, uint16_t attrs) {
   return written;
 }
 
-void TDrawBuffer::MoveBuf(int indent, const uint8_t* src, uint8_t attr,
+void TDrawBuffer::MoveBuf(int indent,
+                          const uint8_t* src,
+                          uint8_t attr,
                           int count) {
   for (int k = 0; k < count; ++k) {
     const int i = indent + k;

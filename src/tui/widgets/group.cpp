@@ -326,7 +326,8 @@ TView* TGroup::FindNext(bool forwards) const {
   const int n = SubViewCount();
   if (n == 0)
     return nullptr;
-  const int start = Current != nullptr ? IndexOf(Current) : (forwards ? n - 1 : 0);
+  const int start =
+      Current != nullptr ? IndexOf(Current) : (forwards ? n - 1 : 0);
   int i = start;
   for (int k = 0; k < n; ++k) {
     i = forwards ? (i + 1) % n : (i + n - 1) % n;

@@ -11,10 +11,9 @@ TEvent MouseTracker::Report(const TerminalInput& input, Clock::time_point now) {
   event.Mouse.ShiftState = shift_;
   switch (input.Mouse.Action) {
     case Action::Press: {
-      const bool isDouble = !lastWasDouble_ &&
-                            input.Mouse.Button == lastButton_ &&
-                            where_ == lastWhere_ &&
-                            now - lastPress_ <= kDoubleClickTime;
+      const bool isDouble =
+          !lastWasDouble_ && input.Mouse.Button == lastButton_ &&
+          where_ == lastWhere_ && now - lastPress_ <= kDoubleClickTime;
       lastWasDouble_ = isDouble;
       lastButton_ = input.Mouse.Button;
       lastWhere_ = where_;
@@ -53,9 +52,9 @@ std::optional<std::chrono::milliseconds> MouseTracker::AutoDue(
     Clock::time_point now) const {
   if (buttons_ == 0)
     return std::nullopt;
-  return std::max(std::chrono::milliseconds(0),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                      nextAuto_ - now));
+  return std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(nextAuto_ - now));
 }
 
 std::optional<TEvent> MouseTracker::Auto(Clock::time_point now) {

@@ -101,10 +101,10 @@ void TProgram::GetEvent(TEvent& event) {
   // its keys work wherever the focus is.
   if (StatusLine != nullptr &&
       (event.What == evKeyDown ||
-       (event.What == evMouseDown &&
-        FirstThat([&](TView* v) {
-          return (v->State & sfVisible) && v->MouseInView(event.Mouse.Where);
-        }) == StatusLine)))
+       (event.What == evMouseDown && FirstThat([&](TView* v) {
+                                       return (v->State & sfVisible) &&
+                                              v->MouseInView(event.Mouse.Where);
+                                     }) == StatusLine)))
     StatusLine->HandleEvent(event);
 }
 

@@ -48,8 +48,8 @@ void TView::Draw() {
 }
 
 void TView::HandleEvent(TEvent& event) {
-  if (event.What == evMouseDown &&
-      !(State & (sfSelected | sfDisabled)) && (Options & ofSelectable)) {
+  if (event.What == evMouseDown && !(State & (sfSelected | sfDisabled)) &&
+      (Options & ofSelectable)) {
     if (!Focus() || !(Options & ofFirstClick))
       ClearEvent(event);
   }
@@ -226,8 +226,12 @@ void TView::GrowTo(int x, int y) {
   Locate(TRect(Origin.x, Origin.y, Origin.x + x, Origin.y + y));
 }
 
-void TView::MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint minSize,
-                     TPoint maxSize, uint8_t mode) {
+void TView::MoveGrow(TPoint p,
+                     TPoint s,
+                     const TRect& limits,
+                     TPoint minSize,
+                     TPoint maxSize,
+                     uint8_t mode) {
   s.x = std::clamp(s.x, minSize.x, std::max(minSize.x, maxSize.x));
   s.y = std::clamp(s.y, minSize.y, std::max(minSize.y, maxSize.y));
   p.x = std::min(std::max(p.x, limits.a.x - s.x + 1), limits.b.x - 1);
@@ -243,8 +247,11 @@ void TView::MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint minSize,
   Locate(TRect(p, p + s));
 }
 
-void TView::DragView(TEvent& event, uint8_t mode, const TRect& limits,
-                     TPoint minSize, TPoint maxSize) {
+void TView::DragView(TEvent& event,
+                     uint8_t mode,
+                     const TRect& limits,
+                     TPoint minSize,
+                     TPoint maxSize) {
   SetState(sfDragging, true);
   if (event.What == evMouseDown) {
     if (mode & dmDragMove) {
@@ -256,8 +263,8 @@ void TView::DragView(TEvent& event, uint8_t mode, const TRect& limits,
     } else {
       const TPoint offset = Size - event.Mouse.Where;
       do {
-        MoveGrow(Origin, event.Mouse.Where + offset, limits, minSize,
-                 maxSize, mode);
+        MoveGrow(Origin, event.Mouse.Where + offset, limits, minSize, maxSize,
+                 mode);
       } while (MouseEvent(event, evMouseMove));
     }
   } else {
@@ -599,8 +606,7 @@ void TView::DisableCommand(Command command) {
   DisableCommands({command});
 }
 
-void* Message(TView* receiver, uint16_t what, Command command,
-              void* infoPtr) {
+void* Message(TView* receiver, uint16_t what, Command command, void* infoPtr) {
   if (receiver == nullptr)
     return nullptr;
   TEvent event;

@@ -124,8 +124,11 @@ class TView {
   void GrowTo(int x, int y);
   // Follows the mouse (when the event is a mouse press) or the arrow keys
   // (otherwise) to move or resize the view, inside limits.
-  void DragView(TEvent& event, uint8_t mode, const TRect& limits,
-                TPoint minSize, TPoint maxSize);
+  void DragView(TEvent& event,
+                uint8_t mode,
+                const TRect& limits,
+                TPoint minSize,
+                TPoint maxSize);
 
   // --- state ---
   bool GetState(uint16_t state) const { return (State & state) == state; }
@@ -212,8 +215,12 @@ class TView {
 
   void WriteCells(int x, int y, int count, const TScreenCell* cells);
   uint8_t MapColor(uint8_t color) const;
-  void MoveGrow(TPoint p, TPoint s, const TRect& limits, TPoint minSize,
-                TPoint maxSize, uint8_t mode);
+  void MoveGrow(TPoint p,
+                TPoint s,
+                const TRect& limits,
+                TPoint minSize,
+                TPoint maxSize,
+                uint8_t mode);
 };
 
 // A view that leaves its owner while one of its own event handlers may
