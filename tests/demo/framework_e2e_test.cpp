@@ -223,6 +223,29 @@ TEST_F(Demo, ScrollBarTakesKeysAndTheWheel) {
   ASSERT_TRUE(s.WaitForText("Value 20"));
 }
 
+TEST_F(Demo, DoubleClickZoomsAndAHeldButtonRepeats) {
+  e2e::Session& s = *session_;
+  // A double click on the top line zooms the window; so does the icon.
+  s.DoubleClick(Button::kLeft, TopOf(3), LeftOf(3) + 15);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), 1);
+  ASSERT_EQ(s.CellAt(1, 76).Text, "↕");
+  s.Click(Button::kLeft, 1, 76);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(TitleRow("Window 3"), TopOf(3));
+  // Holding the button on the down arrow steps the bar again and again.
+  const int arrowRow = TopOf(3) + 10;
+  const int arrowCol = LeftOf(3) + 35;
+  ASSERT_EQ(s.CellAt(arrowRow, arrowCol).Text, "▼");
+  s.MousePress(Button::kLeft, arrowRow, arrowCol);
+  ASSERT_TRUE(s.WaitForText("Value 4"));
+  s.MouseRelease(Button::kLeft, arrowRow, arrowCol);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(200)));
+  const std::string stopped = s.RowText(TopOf(3) + 2);
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(300)));
+  EXPECT_EQ(s.RowText(TopOf(3) + 2), stopped) << "no steps after release";
+}
+
 TEST_F(Demo, FollowsATerminalResize) {
   e2e::Session& s = *session_;
   s.Resize(30, 100);
