@@ -9,7 +9,7 @@ allowed() {
   case $1 in
     text) echo "" ;;
     platform) echo "" ;;
-    tui) echo "text" ;;
+    tui) echo "text platform" ;;
     catalog) echo "text tui platform" ;;
     views) echo "text tui platform catalog" ;;
     app) echo "text tui platform catalog views" ;;

@@ -107,7 +107,7 @@ class DemoApp : public TApplication {
                 {MenuItem("~N~ew window", cmNewWindow, kbF3, hcNoContext, "F3"),
                  MenuItem("~G~reet", cmGreet, kbCtrlG, hcNoContext, "Ctrl+G"),
                  MenuItem("~S~ometimes", cmSometimes, kbF4, hcNoContext, "F4"),
-                 MenuLine(),
+                 MenuLine(), MenuItem("~D~OS shell", cmDosShell),
                  MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
             SubMenu(
                 "~W~indow", kbAltW,

@@ -279,6 +279,27 @@ TEST(DemoMonochrome, NoColorDrawsWithoutColours) {
   EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
 }
 
+TEST(DemoShell, RunsTheShellAndTakesTheScreenBack) {
+  e2e::Session s(
+      e2e::SessionOptions{.Argv = {DEMO_PATH}, .Env = {{"SHELL", "/bin/sh"}}});
+  ASSERT_TRUE(s.WaitForText("Window 3"));
+  s.Key("Alt+f");
+  ASSERT_TRUE(s.WaitForText("DOS shell"));
+  s.Key("d");
+  ASSERT_TRUE(s.WaitForText("Type exit to return."));
+  EXPECT_FALSE(s.Props().AltScreen);
+  s.Type("echo shell-$((40+2))\r");
+  ASSERT_TRUE(s.WaitForText("shell-42"));
+  s.Type("exit\r");
+  ASSERT_TRUE(s.WaitForText("Window 3"));
+  ASSERT_TRUE(s.WaitForText("Alt+X Exit"));
+  // Keys reach the program again.
+  s.Key("Ctrl+g");
+  ASSERT_TRUE(s.WaitForText("Hello"));
+  s.Key("Alt+x");
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
+}
+
 TEST_F(Demo, GivesTheTerminalBackOnSigterm) {
   e2e::Session& s = *session_;
   ASSERT_TRUE(s.Signal(SIGTERM));

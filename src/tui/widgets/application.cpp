@@ -1,5 +1,9 @@
 #include "tui/widgets/application.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/shell.h"
 #include "tui/widgets/desktop.h"
 
 TApplication::TApplication(Terminal& terminal, const Parts& parts)
@@ -15,6 +19,9 @@ void TApplication::HandleEvent(TEvent& event) {
       break;
     case cmCascade:
       Cascade();
+      break;
+    case cmDosShell:
+      DosShell();
       break;
     default:
       return;
@@ -34,4 +41,24 @@ void TApplication::Tile() {
 void TApplication::Cascade() {
   if (Desktop != nullptr)
     Desktop->Cascade(GetTileRect());
+}
+
+void TApplication::DosShell() {
+  Suspend();
+  WriteShellMsg();
+  const std::string shell = ShellPath(std::getenv("SHELL"));
+  if (!RunShell(shell)) {
+    // The screen comes back at once: let the user read why first.
+    std::fprintf(stdout, "Cannot run %s. Press Enter to return.\n",
+                 shell.c_str());
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+    }
+  }
+  Resume();
+}
+
+void TApplication::WriteShellMsg() {
+  std::fputs("Type exit to return.\n", stdout);
+  std::fflush(stdout);
 }

@@ -14,4 +14,9 @@ class TApplication : public TProgram {
   virtual TRect GetTileRect();
   void Tile();
   void Cascade();
+  // Gives the terminal to the user's shell until it ends, then takes the
+  // screen back (cmDosShell).
+  void DosShell();
+  // What the user sees before the shell starts.
+  virtual void WriteShellMsg();
 };

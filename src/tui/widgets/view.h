@@ -10,6 +10,7 @@
 #include "tui/core/command_set.h"
 #include "tui/core/event.h"
 #include "tui/core/geometry.h"
+#include "tui/objects/streamable.h"
 #include "tui/screen/draw_buffer.h"
 #include "tui/screen/palette.h"
 
@@ -73,13 +74,13 @@ enum : uint16_t {
   hcDragging = 1,
 };
 
-class TView {
+class TView : public TStreamable {
  public:
   explicit TView(const TRect& bounds);
   TView(const TView&) = delete;
   TView& operator=(const TView&) = delete;
   // Takes the view out of its owner first.
-  virtual ~TView();
+  ~TView() override;
 
   // --- what descendants override ---
   virtual void Draw();
