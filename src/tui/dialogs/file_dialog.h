@@ -1,0 +1,203 @@
+// The standard file dialog: a name line with its history, the list of the
+// directory's sub-directories and of its files that match a wildcard, a
+// pane with the focused entry's path, size and date, and the buttons.
+//
+//   auto d = std::make_unique<TFileDialog>("*.QVN", "Open a file", "~N~ame",
+//                                          fdOpenButton, 1);
+//   char name[kFileNameRecSize] = {};
+//   if (TProgram::Application->ExecuteDialog(std::move(d), name) !=
+//       cmCancel)
+//     Open(StrOf(name));  // the full path, as a counted string
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "tui/dialogs/dialog.h"
+#include "tui/dialogs/input_line.h"
+#include "tui/dialogs/list_box.h"
+#include "tui/objects/collection.h"
+
+class TScrollBar;
+
+// Commands of the file and directory dialogs, above 255 so that they are
+// never disabled.
+enum : Command {
+  cmFileOpen = 1001,
+  cmFileReplace = 1002,
+  cmFileClear = 1003,
+  // Valid's command when the data record sets a wildcard: move there
+  // without taking the focus from the name line.
+  cmFileInit = 1004,
+  // Broadcasts inside the file dialog: the list's focus moved (InfoPtr the
+  // TFileList), and an entry was chosen in the list.
+  cmFileFocused = 1007,
+  cmFileDoubleClicked = 1008,
+};
+
+// TFileDialog options, as bits.
+enum : uint16_t {
+  fdOKButton = 0x0001,
+  fdOpenButton = 0x0002,
+  fdReplaceButton = 0x0004,
+  fdClearButton = 0x0008,
+  fdHelpButton = 0x0010,
+  // The directory is not read when the dialog is built; setting a wildcard
+  // through the data record reads it.
+  fdNoLoadDir = 0x0100,
+};
+
+// The longest full path the dialog gives back, and the size of its data
+// record: a counted string of up to kMaxPathLen bytes.
+inline constexpr int kMaxPathLen = 79;
+inline constexpr size_t kFileNameRecSize = kMaxPathLen + 1;
+
+// The process's current directory; "/" when it cannot be told (it was
+// removed, or its path is too long).
+std::string CurrentDirectory();
+// An absolute path with "." and ".." resolved by its text, repeated "/"
+// collapsed and no "/" at the end (but for the root). The letters' case is
+// kept.
+std::string NormalizePath(std::string_view path);
+// Whether text holds a wildcard character ("*" or "?").
+bool IsWild(std::string_view text);
+// Whether name matches wildcard, ignoring the case of ASCII letters. A
+// name that starts with "." matches only a wildcard that does too.
+bool MatchesWildcard(std::string_view wildcard, std::string_view name);
+
+// One entry of a file list.
+struct TFileEntry {
+  std::string Name;  // ".." for the parent directory
+  bool Directory = false;
+  off_t Size = 0;
+  time_t Time = 0;
+};
+
+// The file dialog's list, in two columns: "../" unless at the root, the
+// sub-directories ("name/"), then the files that match the wildcard, each
+// group in byte order. Names that start with "." are left out.
+class TFileList : public TListBox {
+ public:
+  TFileList(const TRect& bounds, TScrollBar* scrollBar, FileSystem& files);
+
+  // Lists directory (absolute) for wildcard; false when it cannot be read,
+  // and the list then holds only the parent entry.
+  bool ReadDirectory(const std::string& directory, const std::string& wildcard);
+
+  // Tells the owner with cmFileFocused.
+  void FocusItem(int item) override;
+  // Tells the owner with cmFileDoubleClicked.
+  void SelectItem(int item) override;
+  // The list is no part of the dialog's record.
+  size_t DataSize() override;
+  void GetData(void* rec) override;
+  void SetData(const void* rec) override;
+
+  // The focused entry; null when the list is empty.
+  const TFileEntry* FocusedEntry() const;
+  const std::vector<TFileEntry>& Entries() const { return entries_; }
+  const std::string& Directory() const { return directory_; }
+  const std::string& WildCard() const { return wildcard_; }
+  bool ReadFailed() const { return readFailed_; }
+
+ private:
+  // Counted strings the list owns, in the order they are added.
+  class Names : public TCollection<char> {
+   public:
+    ~Names() override { FreeAll(); }
+
+   protected:
+    void FreeItem(char* item) override;
+  };
+
+  FileSystem& files_;
+  std::vector<TFileEntry> entries_;
+  Names names_;
+  std::string directory_;
+  std::string wildcard_;
+  bool readFailed_ = false;
+};
+
+// The name line: while the list has the focus it shows the focused entry's
+// name ("dir/" and the wildcard for a directory).
+class TFileInputLine : public TInputLine {
+ public:
+  TFileInputLine(const TRect& bounds, int maxLen);
+
+  void HandleEvent(TEvent& event) override;
+};
+
+// Two lines about the list's focused entry: its full path, then its size
+// (or "Directory") and date. A directory that cannot be read says so.
+class TFileInfoPane : public TView {
+ public:
+  explicit TFileInfoPane(const TRect& bounds);
+
+  void Draw() override;
+  // 1 the dialog's info pane colour.
+  TPalette GetPalette() const override;
+  // Follows cmFileFocused.
+  void HandleEvent(TEvent& event) override;
+
+ private:
+  const TFileList* list_ = nullptr;
+};
+
+class TFileDialog : public TDialog {
+ public:
+  // wildcard may name a directory too ("data/*.QVN"); inputLabel is the
+  // name line's label ("~N~ame"); historyId the name line's history list.
+  // The dialog starts in the process's current directory. Every look at
+  // the disk goes through files.
+  TFileDialog(std::string_view wildcard,
+              std::string_view title,
+              std::string_view inputLabel,
+              uint16_t options,
+              uint8_t historyId,
+              FileSystem& files = SystemFiles());
+
+  // The buttons' commands end the dialog; a choice in the list acts as
+  // the default button.
+  void HandleEvent(TEvent& event) override;
+  // Takes a file name; a wildcard or a directory moves the list there
+  // instead and keeps the dialog open. A path whose directory does not
+  // exist, or longer than kMaxPathLen, is refused with an error box.
+  bool Valid(Command command) override;
+  // kFileNameRecSize: the file name as a counted string.
+  size_t DataSize() override;
+  // The full path (GetFileName).
+  void GetData(void* rec) override;
+  // Puts a non-empty name in the name line; a wildcard moves there.
+  void SetData(const void* rec) override;
+
+  // The name line's text as a full path: relative to Directory, "." and
+  // ".." resolved, and with the wildcard's extension when the name has
+  // none and is no directory.
+  std::string GetFileName();
+  // Lists Directory for WildCard.
+  void ReadDirectory();
+
+  std::string Directory;
+  std::string WildCard;
+  TFileInputLine* FileName = nullptr;
+  TFileList* FileList = nullptr;
+
+ private:
+  bool IsDirectory(const std::string& path);
+  // The name line's text without blanks around it; the wildcard when
+  // there is none.
+  std::string TypedName() const;
+  // An error box, then the name line takes the focus with its text
+  // selected, to be typed over.
+  void Refuse(std::string_view text);
+
+  FileSystem& files_;
+  // The command a choice in the list gives: the first button's.
+  Command choose_;
+};

@@ -1,0 +1,518 @@
+// The file dialog and the change-directory dialog over a temporary
+// directory tree: what the lists show, how typed names become paths, moving
+// between directories, the refusals and their error boxes, a directory that
+// cannot be read, and changing the process's directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_paths.h"
+#include "support/memory_terminal.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "support/test_root.h"
+#include "tui/dialogs/button.h"
+#include "tui/dialogs/chdir_dialog.h"
+#include "tui/dialogs/file_dialog.h"
+#include "tui/dialogs/history.h"
+#include "tui/dialogs/input_line.h"
+#include "tui/objects/counted_str.h"
+#include "tui/widgets/application.h"
+#include "tui/widgets/desktop.h"
+
+namespace {
+
+using Action = TerminalInput::MouseAction;
+using Texts = std::vector<std::string>;
+
+// Fails ListDirectory for one directory.
+class UnreadableDir : public FileSystem {
+ public:
+  bool ListDirectory(const std::string& path,
+                     std::vector<std::string>& names) override {
+    if (path == Unreadable) {
+      errno = EACCES;
+      return false;
+    }
+    return FileSystem::ListDirectory(path, names);
+  }
+  std::string Unreadable;
+};
+
+// A tree of directories and files in a fresh directory:
+//   alpha/  beta/inner.qvn  .hidden/  a.qvn (5 bytes)  B.QvN  Zeta.QVN
+//   c.txt  .secret.qvn
+struct Tree : ::testing::Test {
+  Tree() {
+    for (const char* dir : {"alpha", "beta", ".hidden"})
+      ::mkdir((tmp / dir).c_str(), 0755);
+    WriteBytes(tmp / "a.qvn", "12345");
+    for (const char* file :
+         {"B.QvN", "Zeta.QVN", "c.txt", ".secret.qvn", "beta/inner.qvn"})
+      WriteBytes(tmp / file, "");
+    ClearHistory();
+  }
+  ~Tree() override { ClearHistory(); }
+
+  std::unique_ptr<TFileDialog> Dialog(uint16_t options = fdOpenButton,
+                                      const std::string& wildcard = "*.QVN") {
+    return std::make_unique<TFileDialog>(JoinPathTo(wildcard), "Open a file",
+                                         "~N~ame", options, 1, files);
+  }
+  std::string JoinPathTo(const std::string& name) const { return tmp / name; }
+  static Texts Shown(TListViewer& list) {
+    Texts texts;
+    for (int i = 0; i < list.Range; ++i)
+      texts.push_back(list.GetText(i, 255));
+    return texts;
+  }
+
+  TempDir tmp;
+  UnreadableDir files;
+};
+
+TEST_F(Tree, ListsDirectoriesFirstThenTheFilesTheWildcardMatches) {
+  auto d = Dialog();
+  EXPECT_EQ(d->Directory, tmp.Path());
+  EXPECT_EQ(d->WildCard, "*.QVN");
+  EXPECT_EQ(d->FileName->Data, "*.QVN");
+  EXPECT_EQ(Shown(*d->FileList),
+            (Texts{"../", "alpha/", "beta/", "B.QvN", "Zeta.QVN", "a.qvn"}));
+  EXPECT_EQ(d->FileList->NumCols, 2);
+  // The name line has the focus.
+  EXPECT_EQ(d->Current, d->FileName);
+}
+
+TEST_F(Tree, TheRootHasNoParentEntry) {
+  auto d = std::make_unique<TFileDialog>("/*.QVN", "Open", "~N~ame", fdOKButton,
+                                         1, files);
+  ASSERT_GT(d->FileList->Range, 0);
+  for (const std::string& text : Shown(*d->FileList))
+    EXPECT_NE(text, "../");
+}
+
+struct MatchCase {
+  const char* Wildcard;
+  const char* Name;
+  bool Matches;
+};
+
+TEST(Wildcards, MatchIgnoringCaseAndSkipHiddenNames) {
+  for (const MatchCase& c : {
+           MatchCase{"*.QVN", "a.qvn", true},
+           MatchCase{"*.QVN", "B.QvN", true},
+           MatchCase{"*.QVN", "a.qvnx", false},
+           MatchCase{"*.Q*", "x.qa", true},
+           MatchCase{"a?c.txt", "abc.TXT", true},
+           MatchCase{"a?c.txt", "ac.txt", false},
+           MatchCase{"*", ".hidden", false},
+           MatchCase{".*", ".hidden", true},
+       }) {
+    EXPECT_EQ(MatchesWildcard(c.Wildcard, c.Name), c.Matches)
+        << c.Wildcard << " " << c.Name;
+  }
+  EXPECT_TRUE(IsWild("dir/*.Q*"));
+  EXPECT_TRUE(IsWild("a?"));
+  EXPECT_FALSE(IsWild("/a/b.qvn"));
+}
+
+TEST(Paths, NormalizeByTheTextKeepingTheCase) {
+  for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{
+           {"/a/./b/../c", "/a/c"},
+           {"/a//b/", "/a/b"},
+           {"/..", "/"},
+           {"/../x", "/x"},
+           {"/", "/"},
+           {"/A/b/../C.QVN", "/A/C.QVN"},
+       })
+    EXPECT_EQ(NormalizePath(in), out) << in;
+}
+
+TEST_F(Tree, TypedNamesBecomeFullPathsWithTheWildcardsExtension) {
+  auto d = Dialog();
+  const std::string t = tmp.Path();
+  for (const auto& [typed, path] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"new", t + "/new.QVN"},
+           {"new.txt", t + "/new.txt"},
+           {"beta/../a.qvn", t + "/a.qvn"},
+           {"./beta/x", t + "/beta/x.QVN"},
+           {"/abs/Name", "/abs/Name.QVN"},
+           {"alpha", t + "/alpha"},
+           {"nodir/", t + "/nodir"},
+           {"Mixed.Case", t + "/Mixed.Case"},
+           {".profile", t + "/.profile.QVN"},
+           {"  spaced  ", t + "/spaced.QVN"},
+           {"", t + "/*.QVN"},
+       }) {
+    d->FileName->Data = typed;
+    EXPECT_EQ(d->GetFileName(), path) << '"' << typed << '"';
+  }
+  // A wild extension is not added.
+  d->WildCard = "*.Q*";
+  d->FileName->Data = "plain";
+  EXPECT_EQ(d->GetFileName(), t + "/plain");
+}
+
+// Valid as the buttons ask it. Without a running program no error box
+// shows; the refusals' boxes are checked on an application below.
+TEST_F(Tree, ADirectoryOrAWildcardMovesTheListInsteadOfClosing) {
+  auto d = Dialog();
+  d->FileName->Data = "beta";
+  EXPECT_FALSE(d->Valid(cmFileOpen));
+  EXPECT_EQ(d->Directory, tmp / "beta");
+  EXPECT_EQ(Shown(*d->FileList), (Texts{"../", "inner.qvn"}));
+  EXPECT_EQ(d->Current, d->FileList);
+  // The line follows the list's focus.
+  EXPECT_EQ(d->FileName->Data, "../*.QVN");
+  EXPECT_FALSE(d->Valid(cmFileOpen));
+  EXPECT_EQ(d->Directory, tmp.Path());
+
+  d->FileName->Select();
+  d->FileName->Data = "*.TXT";
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->WildCard, "*.TXT");
+  EXPECT_EQ(Shown(*d->FileList), (Texts{"../", "alpha/", "beta/", "c.txt"}));
+
+  d->FileName->Select();
+  d->FileName->Data = "beta/*.Q*";
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->Directory, tmp / "beta");
+  EXPECT_EQ(d->WildCard, "*.Q*");
+
+  d->FileName->Select();
+  d->FileName->Data = "../a";
+  EXPECT_TRUE(d->Valid(cmOK));
+  EXPECT_EQ(d->GetFileName(), tmp / "a");
+}
+
+TEST_F(Tree, RefusedNamesKeepTheDialogWhereItWas) {
+  auto d = Dialog();
+  for (const std::string& typed :
+       {std::string("nodir/x.qvn"), std::string("nodir/"),
+        std::string("nodir/*.QVN"), std::string(70, 'x')}) {
+    d->FileList->Select();
+    d->FileName->Data = typed;
+    EXPECT_FALSE(d->Valid(cmOK)) << typed;
+    EXPECT_EQ(d->Directory, tmp.Path());
+    EXPECT_EQ(d->Current, d->FileName) << "the line takes the focus back";
+    // Selected whole, so that typing replaces it.
+    EXPECT_EQ(d->FileName->SelStart, 0);
+    EXPECT_EQ(d->FileName->SelEnd, static_cast<int>(typed.size()));
+  }
+  d->FileName->Data = "a.qvn";
+  EXPECT_TRUE(d->Valid(cmOK));
+  EXPECT_TRUE(d->Valid(cmCancel));
+}
+
+TEST_F(Tree, TheRecordIsTheFullPathAsACountedString) {
+  auto d = Dialog();
+  EXPECT_EQ(d->DataSize(), kFileNameRecSize);
+  char rec[kFileNameRecSize];
+  d->FileName->Data = "beta/new";
+  d->GetData(rec);
+  EXPECT_EQ(StrOf(rec), tmp / "beta/new.QVN");
+  // A wildcard moves the list there; the line keeps the focus.
+  const std::string wild = tmp / "beta/*.QVN";
+  rec[0] = static_cast<char>(wild.size());
+  wild.copy(rec + 1, wild.size());
+  d->SetData(rec);
+  EXPECT_EQ(d->Directory, tmp / "beta");
+  EXPECT_EQ(d->FileName->Data, "*.QVN");
+  EXPECT_EQ(d->Current, d->FileName);
+  EXPECT_EQ(Shown(*d->FileList), (Texts{"../", "inner.qvn"}));
+  // An empty record leaves the line as it is.
+  rec[0] = 0;
+  d->SetData(rec);
+  EXPECT_EQ(d->FileName->Data, "*.QVN");
+}
+
+TEST_F(Tree, NoLoadDirLeavesTheListEmptyUntilTheRecordSetsAWildcard) {
+  auto d = Dialog(fdOKButton | fdNoLoadDir);
+  EXPECT_EQ(d->FileList->Range, 0);
+  char rec[kFileNameRecSize] = {5, '*', '.', 'Q', 'V', 'N'};
+  d->SetData(rec);
+  EXPECT_EQ(d->FileList->Range, 6);
+}
+
+TEST_F(Tree, ButtonsFollowTheOptionsAndTheFirstIsTheDefault) {
+  auto d = Dialog(fdOKButton | fdClearButton | fdHelpButton);
+  Texts titles;
+  std::vector<Command> commands;
+  for (int i = 0; i < d->SubViewCount(); ++i) {
+    if (auto* b = dynamic_cast<TButton*>(d->SubViewAt(i))) {
+      titles.push_back(b->Title);
+      commands.push_back(b->Command);
+      EXPECT_EQ(b->Flags & bfDefault, titles.size() == 1 ? bfDefault : 0);
+    }
+  }
+  EXPECT_EQ(titles, (Texts{"O~K~", "~C~lear", "Cancel", "Help"}));
+  EXPECT_EQ(commands,
+            (std::vector<Command>{cmOK, cmFileClear, cmCancel, cmHelp}));
+}
+
+// The dialog drawn in a root of its own.
+struct DrawnTree : Tree {
+  // The dialog's line that holds text, trailing blanks removed.
+  std::string Line(const std::string& text) const {
+    for (int y = 0; y < root.Screen.Height(); ++y) {
+      const std::string row = test::RowText(root.Screen, y);
+      if (row.find(text) != std::string::npos)
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+    return {};
+  }
+  test::TestRoot root{{80, 25}};
+};
+
+TEST_F(DrawnTree, ThePaneShowsTheFocusedEntrysPathSizeAndDate) {
+  struct tm when {};
+  when.tm_year = 2021 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 4;
+  when.tm_hour = 5;
+  when.tm_min = 6;
+  when.tm_isdst = -1;
+  const struct utimbuf times { std::mktime(&when), std::mktime(&when) };
+  ASSERT_EQ(::utime((tmp / "a.qvn").c_str(), &times), 0);
+  TFileDialog* d = root.Insert(Dialog());
+  d->FileList->Select();
+  d->FileList->FocusItem(5);
+  EXPECT_EQ(d->FileName->Data, "a.qvn");
+  const std::string path = tmp / "a.qvn";
+  EXPECT_NE(Line(path), "") << test::ScreenText(root.Screen);
+  const std::string details = Line("Mar 04, 2021  05:06");
+  EXPECT_NE(details.find(" 5 "), std::string::npos) << details;
+  d->FileList->FocusItem(1);
+  EXPECT_EQ(d->FileName->Data, "alpha/*.QVN");
+  EXPECT_NE(Line(tmp / "alpha"), "");
+  EXPECT_NE(Line("Directory"), "");
+  d->FileList->FocusItem(0);
+  EXPECT_NE(Line(DirName(tmp.Path()) + " "), "") << "the parent's path";
+}
+
+TEST_F(DrawnTree, ADirectoryThatCannotBeReadShowsOnlyTheWayOut) {
+  files.Unreadable = tmp / "beta";
+  TFileDialog* d = root.Insert(Dialog());
+  d->FileName->Data = "beta";
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->Directory, tmp / "beta");
+  EXPECT_TRUE(d->FileList->ReadFailed());
+  EXPECT_EQ(Shown(*d->FileList), (Texts{"../"}));
+  EXPECT_NE(Line("Cannot read this directory"), "")
+      << test::ScreenText(root.Screen);
+  // The way out works.
+  d->FileList->Select();
+  d->FileName->Data = "..";
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->Directory, tmp.Path());
+  EXPECT_FALSE(d->FileList->ReadFailed());
+  EXPECT_EQ(Line("Cannot read this directory"), "");
+}
+
+// --- on a running application ---
+
+// An 80 x 25 application whose desktop is lines 1 to 23: the file dialog
+// (49 x 19) stands at columns 15..63, lines 3..21; its list's cells start
+// at column 18, line 9.
+struct AppTree : Tree {
+  AppTree() {
+    terminal.WhenEmpty = [this] {
+      Screens.push_back(test::ScreenText(terminal.Shown));
+      if (!Script.empty()) {
+        auto step = std::move(Script.front());
+        Script.pop_front();
+        step();
+      }
+    };
+  }
+  // Each step runs when the program waits for input, after the screen it
+  // shows then is kept in Screens.
+  void Then(std::function<void()> step) { Script.push_back(std::move(step)); }
+  void Type(const std::string& text) {
+    for (char c : text)
+      terminal.Key(CharKeyCode(c));
+  }
+  void DoubleClick(int x, int y) {
+    for (int i = 0; i < 2; ++i) {
+      terminal.Mouse(Action::Press, x, y);
+      terminal.Mouse(Action::Release, x, y);
+    }
+  }
+  bool Showed(size_t i, const std::string& text) const {
+    return Screens.at(i).find(text) != std::string::npos;
+  }
+
+  test::MemoryTerminal terminal{{80, 25}};
+  TApplication app{terminal, TProgram::Parts{}};
+  std::deque<std::function<void()>> Script;
+  std::vector<std::string> Screens;
+  char rec[kFileNameRecSize] = {};
+};
+
+TEST_F(AppTree, TheKeyboardWalksIntoADirectoryAndPicksAFile) {
+  // Tab to the list, down to beta/, Enter; then down to inner.qvn, Enter.
+  terminal.Key(kbTab);
+  terminal.Key(kbDown);
+  terminal.Key(kbDown);
+  terminal.Key(kbEnter);
+  Then([this] {
+    terminal.Key(kbDown);
+    terminal.Key(kbEnter);
+  });
+  EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmFileOpen);
+  EXPECT_EQ(StrOf(rec), tmp / "beta/inner.qvn");
+  ASSERT_GE(Screens.size(), 1u);
+  EXPECT_TRUE(Showed(0, "inner.qvn")) << Screens[0];
+  EXPECT_FALSE(Showed(0, "Zeta.QVN"));
+}
+
+TEST_F(AppTree, DoubleClicksEnterDirectoriesAndChooseFiles) {
+  // The list's first column holds eight rows: alpha/ is on the second,
+  // a.qvn on the sixth; in alpha, "../" on the first leads back.
+  DoubleClick(20, 10);
+  Then([this] { DoubleClick(20, 9); });
+  Then([this] { DoubleClick(20, 14); });
+  EXPECT_EQ(app.ExecuteDialog(Dialog(fdOKButton), rec), cmOK);
+  EXPECT_EQ(StrOf(rec), tmp / "a.qvn");
+  // A choice in the list goes to the history as a button's press does.
+  EXPECT_EQ(HistoryStr(1, 0), "a.qvn");
+  ASSERT_GE(Screens.size(), 2u);
+  // In alpha only the way back shows.
+  EXPECT_TRUE(Showed(0, "../")) << Screens[0];
+  EXPECT_FALSE(Showed(0, "alpha/"));
+  EXPECT_FALSE(Showed(0, "Zeta.QVN"));
+  EXPECT_TRUE(Showed(1, "Zeta.QVN"));
+}
+
+TEST_F(AppTree, ANameWithoutExtensionGetsTheWildcards) {
+  Type("new");
+  terminal.Key(kbEnter);
+  EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmFileOpen);
+  EXPECT_EQ(StrOf(rec), tmp / "new.QVN");
+}
+
+TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
+  struct Case {
+    std::string Typed;
+    const char* Box;
+  };
+  for (const Case& c : {Case{"nodir/x", "Invalid drive or directory"},
+                        Case{std::string(70, 'x'), "Path too long"}}) {
+    Screens.clear();
+    Type(c.Typed);
+    terminal.Key(kbEnter);
+    // OK on the box, then the dialog again: Esc.
+    Then([this] { terminal.Key(kbEnter); });
+    Then([this] { terminal.Key(kbEsc); });
+    EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmCancel);
+    ASSERT_EQ(Screens.size(), 2u);
+    EXPECT_TRUE(Showed(0, c.Box)) << Screens[0];
+    EXPECT_TRUE(Showed(0, "Error"));
+    EXPECT_FALSE(Showed(1, c.Box)) << Screens[1];
+    EXPECT_TRUE(Showed(1, "Open a file"));
+  }
+}
+
+// --- the change-directory dialog ---
+
+// Keeps the process's current directory and puts it back.
+struct ChDirTree : AppTree {
+  ChDirTree() {
+    char buffer[PATH_MAX];
+    saved = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+    EXPECT_EQ(::chdir(tmp.Path().c_str()), 0);
+  }
+  ~ChDirTree() override { EXPECT_EQ(::chdir(saved.c_str()), 0); }
+  static std::string Cwd() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+  }
+  std::string saved;
+};
+
+TEST_F(ChDirTree, TheTreeLeadsFromTheRootToTheSubDirectories) {
+  auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
+  EXPECT_EQ(d->DirInput->Data, tmp.Path());
+  const Texts lines = Shown(*d->DirList);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front(), "/");
+  // One line for each directory of the path, each further in.
+  const std::string base = BaseName(tmp.Path());
+  const std::string in(2 * (lines.size() - 4), ' ');
+  EXPECT_EQ(lines[lines.size() - 3], in + "\xC0\xC4\xC2" + base);
+  EXPECT_EQ(lines[lines.size() - 2], in + "  \xC3\xC4"
+                                          "alpha");
+  EXPECT_EQ(lines.back(), in + "  \xC0\xC4"
+                               "beta");
+  EXPECT_EQ(d->DirList->Focused, static_cast<int>(lines.size()) - 3);
+  EXPECT_TRUE(d->DirList->IsSelected(d->DirList->Focused));
+  EXPECT_EQ(d->DirList->PathAt(0), "/");
+  EXPECT_EQ(d->DirList->PathAt(d->DirList->Focused), tmp.Path());
+  EXPECT_EQ(d->DirList->PathAt(static_cast<int>(lines.size()) - 1),
+            tmp / "beta");
+}
+
+TEST_F(ChDirTree, ChdirShowsTheTreesEntryAndRevertGoesBack) {
+  auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
+  d->DirList->FocusItem(d->DirList->Range - 1);
+  Message(d.get(), evCommand, cmChangeDir, nullptr);
+  EXPECT_EQ(d->DirInput->Data, tmp / "beta");
+  EXPECT_EQ(d->DirList->Directory(), tmp / "beta");
+  // beta has no sub-directories: it ends the tree, focused.
+  EXPECT_EQ(d->DirList->Focused, d->DirList->Range - 1);
+  EXPECT_EQ(d->DirList->PathAt(d->DirList->Focused), tmp / "beta");
+  Message(d.get(), evCommand, cmRevert, nullptr);
+  EXPECT_EQ(d->DirInput->Data, tmp.Path());
+  EXPECT_EQ(Cwd(), tmp.Path()) << "only OK changes the directory";
+}
+
+TEST_F(ChDirTree, EnterInTheTreeChdirsAndOKChangesTheProcessDirectory) {
+  // Tab to the tree, down to alpha, Enter (Chdir is the default there);
+  // then OK by its letter.
+  terminal.Key(kbTab);
+  terminal.Key(kbDown);
+  terminal.Key(kbEnter);
+  Then([this] { terminal.Key(kbAltK); });
+  EXPECT_EQ(app.ExecuteDialog(
+                std::make_unique<TChDirDialog>(cdNormal, 100, files), nullptr),
+            cmOK);
+  EXPECT_EQ(Cwd(), tmp / "alpha");
+  // Pressing OK recorded the line in its history.
+  EXPECT_EQ(HistoryStr(100, 0), tmp / "alpha");
+}
+
+TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
+  for (const std::string& typed : {tmp / "nosuch", tmp / "a.qvn"}) {
+    Screens.clear();
+    auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
+    d->DirInput->Data = typed;
+    terminal.Key(kbEnter);
+    Then([this] { terminal.Key(kbEnter); });
+    Then([this] { terminal.Key(kbEsc); });
+    // The line keeps what was typed: ExecuteDialog sets no record.
+    EXPECT_EQ(app.ExecuteDialog(std::move(d), nullptr), cmCancel);
+    ASSERT_EQ(Screens.size(), 2u);
+    EXPECT_TRUE(Showed(0, "Invalid directory")) << Screens[0];
+    EXPECT_TRUE(Showed(1, "Change Directory"));
+    EXPECT_FALSE(Showed(1, "Invalid directory"));
+    EXPECT_EQ(Cwd(), tmp.Path());
+  }
+  // A relative name is taken from the directory shown.
+  auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
+  d->DirInput->Data = "beta";
+  EXPECT_TRUE(d->Valid(cmOK));
+  EXPECT_EQ(Cwd(), tmp / "beta");
+}
+
+}  // namespace

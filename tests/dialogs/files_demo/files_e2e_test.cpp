@@ -1,0 +1,196 @@
+// The file dialogs as a user meets them: the files demo in a pseudo
+// terminal, started in a fresh directory tree, driven by keys and the
+// mouse. The demo's Files window shows the name chosen and the current
+// directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "e2e/harness.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using e2e::Button;
+
+// The column where text starts on a row, counting characters, not bytes;
+// -1 when it is not there.
+int ColumnOf(const std::string& row, const std::string& text) {
+  const size_t at = row.find(text);
+  if (at == std::string::npos)
+    return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+  return col;
+}
+
+// The first line of the file dialog's list on an 80 x 25 screen.
+constexpr int kListTop = 9;
+
+// The working directory holds
+//   alpha/  beta/inner.qvn  a.qvn  B.QvN  Zeta.QVN  c.txt
+class FilesDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"alpha", "beta"})
+      ASSERT_EQ(::mkdir((tmp_ / dir).c_str(), 0755), 0);
+    for (const char* file :
+         {"a.qvn", "B.QvN", "Zeta.QVN", "c.txt", "beta/inner.qvn"})
+      WriteBytes(tmp_ / file, "");
+    // The program sees the directory by its real path.
+    dir_ = std::filesystem::canonical(tmp_.Path()).string();
+    session_ = std::make_unique<e2e::Session>(e2e::SessionOptions{
+        .Argv = {DEMO_PATH}, .Rows = 25, .Cols = 80, .WorkDir = dir_});
+    ASSERT_TRUE(s().WaitForText("File: (none)"));
+    ASSERT_TRUE(s().WaitForText("Directory: " + dir_));
+  }
+
+  void OpenFileDialog() {
+    ASSERT_TRUE(s().Key("F3"));
+    ASSERT_TRUE(s().WaitForText("Open a file"));
+    ASSERT_TRUE(s().WaitForText("Zeta.QVN"));
+  }
+
+  // Where text stands on the screen from line fromRow on, as row and
+  // column; -1, -1 when it is not there.
+  std::pair<int, int> Find(const std::string& text, int fromRow = 0) {
+    EXPECT_TRUE(s().WaitQuiet(e2e::Millis(100)));
+    for (int row = fromRow; row < s().Rows(); ++row) {
+      const int col = ColumnOf(s().RowText(row), text);
+      if (col >= 0)
+        return {row, col};
+    }
+    return {-1, -1};
+  }
+
+  // Double-clicks an entry of the file dialog's list.
+  void DoubleClickOn(const std::string& text) {
+    const auto [row, col] = Find(text, kListTop);
+    ASSERT_GE(row, 0) << text << "\n" << s().Dump();
+    ASSERT_TRUE(s().DoubleClick(Button::kLeft, row, col + 1));
+  }
+
+  void Quit() {
+    ASSERT_TRUE(s().Key("Alt+x"));
+    EXPECT_EQ(s().WaitForExit(), e2e::ExitStatus::Exited(0));
+  }
+
+  e2e::Session& s() { return *session_; }
+
+  TempDir tmp_;
+  std::string dir_;
+  std::unique_ptr<e2e::Session> session_;
+};
+
+TEST_F(FilesDemo, TheKeyboardEntersADirectoryAndPicksAFile) {
+  OpenFileDialog();
+  // Directories first, then the files, each in byte order; "../" leads up.
+  const auto [parentRow, parentCol] = Find("../", kListTop);
+  EXPECT_EQ(parentRow, kListTop);
+  EXPECT_EQ(Find("alpha/"), std::make_pair(parentRow + 1, parentCol));
+  EXPECT_EQ(Find("beta/"), std::make_pair(parentRow + 2, parentCol));
+  EXPECT_EQ(Find("B.QvN"), std::make_pair(parentRow + 3, parentCol));
+  // Tab to the list, down to beta/, Enter.
+  s().Key("Tab");
+  s().Key("Down");
+  s().Key("Down");
+  ASSERT_TRUE(s().WaitForText("beta/*.QVN"));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("inner.qvn"));
+  ASSERT_TRUE(s().WaitForTextGone("Zeta.QVN"));
+  // The line shows the list's focused entry, the way back up.
+  ASSERT_TRUE(s().WaitForText("../*.QVN"));
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/beta/inner.qvn"));
+  EXPECT_TRUE(s().WaitForTextGone("Open a file"));
+  Quit();
+}
+
+TEST_F(FilesDemo, DoubleClicksMoveBetweenDirectoriesAndPickAFile) {
+  OpenFileDialog();
+  DoubleClickOn("alpha/");
+  ASSERT_TRUE(s().WaitForTextGone("Zeta.QVN"));
+  EXPECT_EQ(Find("beta/").first, -1);
+  DoubleClickOn("../");
+  ASSERT_TRUE(s().WaitForText("Zeta.QVN"));
+  DoubleClickOn("Zeta.QVN");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/Zeta.QVN"));
+  Quit();
+}
+
+TEST_F(FilesDemo, TheWildcardFiltersIgnoringCase) {
+  OpenFileDialog();
+  EXPECT_NE(Find("a.qvn").first, -1);
+  EXPECT_NE(Find("B.QvN").first, -1);
+  EXPECT_EQ(Find("c.txt").first, -1);
+  s().Type("*.TXT");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("c.txt"));
+  ASSERT_TRUE(s().WaitForTextGone("Zeta.QVN"));
+  EXPECT_NE(Find("alpha/").first, -1) << "directories stay";
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone("Open a file"));
+  EXPECT_TRUE(s().WaitForText("File: (none)"));
+  Quit();
+}
+
+TEST_F(FilesDemo, ANameWithoutExtensionGetsTheWildcards) {
+  OpenFileDialog();
+  s().Type("fresh");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/fresh.QVN"));
+  Quit();
+}
+
+TEST_F(FilesDemo, BadAndTooLongPathsAreRefusedAndTheDialogStays) {
+  OpenFileDialog();
+  s().Type("nodir/x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid drive or directory"));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Invalid drive or directory"));
+  EXPECT_TRUE(s().WaitForText("Open a file"));
+  EXPECT_TRUE(s().WaitForText("Zeta.QVN"));
+  // The line has the focus again, its text selected: typing replaces it.
+  s().Type(std::string(70, 'x'));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Path too long"));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Path too long"));
+  EXPECT_TRUE(s().WaitForText("Open a file"));
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone("Open a file"));
+  EXPECT_TRUE(s().WaitForText("File: (none)"));
+  Quit();
+}
+
+TEST_F(FilesDemo, TheChangeDirectoryDialogChangesTheDirectory) {
+  ASSERT_TRUE(s().Key("F4"));
+  ASSERT_TRUE(s().WaitForText("Change Directory"));
+  ASSERT_TRUE(s().WaitForText("beta"));
+  // Tab to the tree, down to alpha, Enter: the tree and the line show it.
+  s().Key("Tab");
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("beta"));
+  s().Key("Alt+k");
+  ASSERT_TRUE(s().WaitForTextGone("Change Directory"));
+  ASSERT_TRUE(s().WaitForText("Directory: " + dir_ + "/alpha"));
+  // The file dialog now starts there.
+  s().Key("F3");
+  ASSERT_TRUE(s().WaitForText("Open a file"));
+  ASSERT_TRUE(s().WaitForText("../"));
+  EXPECT_EQ(Find("Zeta.QVN").first, -1);
+  EXPECT_EQ(Find("beta/").first, -1);
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone("Open a file"));
+  Quit();
+}
+
+}  // namespace
