@@ -194,3 +194,52 @@ TEST_F(FilesDemo, TheChangeDirectoryDialogChangesTheDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesDemo, HistoryPopupOffersEarlierNames) {
+  for (const char* name : {"first.qvn", "second.qvn"}) {
+    OpenFileDialog();
+    s().Type(name);
+    s().Key("Enter");
+    ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/" + name));
+  }
+  OpenFileDialog();
+  // Down in the name line opens the list of earlier entries, below the
+  // Files window; a double click takes one back into the line.
+  s().Key("Down");
+  const auto [row, col] = Find("first.qvn", 6);
+  ASSERT_GE(row, 0) << s().Dump();
+  EXPECT_GE(Find("second.qvn", 6).first, 0);
+  s().DoubleClick(Button::kLeft, row, col + 1);
+  ASSERT_TRUE(s().WaitQuiet(e2e::Millis(100)));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Open a file"));
+  EXPECT_TRUE(s().WaitForText("File: " + dir_ + "/first.qvn"));
+  Quit();
+}
+
+TEST_F(FilesDemo, ListBoxChoosesBySpaceAndDoubleClick) {
+  // The colours are sorted: Black, Blue, Brown, Cyan, Green, ...
+  s().Key("F7");
+  ASSERT_TRUE(s().WaitForText("Colours"));
+  s().Key("Down");
+  s().Key("Down");
+  s().Key("Space");
+  ASSERT_TRUE(s().WaitForText("Colour: Brown"));
+  s().Key("F7");
+  ASSERT_TRUE(s().WaitForText("Grey"));
+  const auto [row, col] = Find("Green");
+  ASSERT_GE(row, 0);
+  s().DoubleClick(Button::kLeft, row, col + 1);
+  ASSERT_TRUE(s().WaitForText("Colour: Green"));
+  // Esc leaves the choice as it was.
+  s().Key("F7");
+  ASSERT_TRUE(s().WaitForText("Grey"));
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone("Grey"));
+  EXPECT_TRUE(s().WaitForText("Colour: Green"));
+  Quit();
+}
+
+}  // namespace
