@@ -20,18 +20,6 @@ int LeftOf(int n) {
   return 3 * n;
 }
 
-// The column where text starts on a row, counting characters, not bytes;
-// -1 when it is not there.
-int ColumnOf(const std::string& row, const std::string& text) {
-  const size_t at = row.find(text);
-  if (at == std::string::npos)
-    return -1;
-  int col = 0;
-  for (size_t i = 0; i < at; ++i)
-    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-  return col;
-}
-
 class Demo : public ::testing::Test {
  protected:
   void SetUp() override { Start(25, 80); }
@@ -74,9 +62,9 @@ class Demo : public ::testing::Test {
 
 TEST_F(Demo, StartsWithMenuBarStatusLineAndThreeWindows) {
   e2e::Session& s = *session_;
-  EXPECT_NE(ColumnOf(s.RowText(0), "File"), -1);
-  EXPECT_NE(ColumnOf(s.RowText(0), "Window"), -1);
-  EXPECT_NE(ColumnOf(s.RowText(24), "Alt+X Exit"), -1);
+  EXPECT_NE(e2e::ColumnOf(s.RowText(0), "File"), -1);
+  EXPECT_NE(e2e::ColumnOf(s.RowText(0), "Window"), -1);
+  EXPECT_NE(e2e::ColumnOf(s.RowText(24), "Alt+X Exit"), -1);
   EXPECT_EQ(s.CellAt(1, 0).Text, "░");
   // Window 3 is in front and active: a double line; the others single.
   EXPECT_EQ(s.CellAt(TopOf(3), LeftOf(3)).Text, "╔");
@@ -106,7 +94,7 @@ TEST_F(Demo, MenusOpenByF10AltLetterAndMouse) {
   ASSERT_TRUE(s.WaitForText("Hello"));
   EXPECT_EQ(TitleRow("Hello"), TopOf(3));
   // The mouse: press on Window, drag down to Tile, release.
-  const int col = ColumnOf(s.RowText(0), "Window");
+  const int col = e2e::ColumnOf(s.RowText(0), "Window");
   ASSERT_TRUE(s.MousePress(Button::kLeft, 0, col));
   ASSERT_TRUE(s.WaitForText("Cascade"));
   const int tileRow = TitleRow("Tile");
@@ -128,7 +116,7 @@ TEST_F(Demo, HotKeysWorkWhereverTheFocusIsAndDisabledItemsAreGrey) {
   ASSERT_TRUE(s.WaitForText("Window 4"));
   // Sometimes is disabled: grey in the menu and on the status line, and
   // neither its key nor its item does anything.
-  const int statusCol = ColumnOf(s.RowText(24), "F4 Sometimes");
+  const int statusCol = e2e::ColumnOf(s.RowText(24), "F4 Sometimes");
   ASSERT_NE(statusCol, -1);
   const int grey = s.CellAt(24, statusCol + 3).Fg.Index.value_or(-1);
   EXPECT_EQ(grey, 8);
@@ -136,7 +124,7 @@ TEST_F(Demo, HotKeysWorkWhereverTheFocusIsAndDisabledItemsAreGrey) {
   ASSERT_TRUE(s.WaitForText("Sometimes"));
   const int row = TitleRow("Sometimes");
   ASSERT_GT(row, 0);
-  const int itemCol = ColumnOf(s.RowText(row), "Sometimes");
+  const int itemCol = e2e::ColumnOf(s.RowText(row), "Sometimes");
   EXPECT_EQ(s.CellAt(row, itemCol + 1).Fg.Index, 8);
   s.Key("Esc");
   s.Key("Esc");
@@ -258,7 +246,7 @@ TEST_F(Demo, FollowsATerminalResize) {
   // bottom line is still on screen.
   int corners = 0;
   for (int r = 1; r < 11; ++r)
-    corners += ColumnOf(s.RowText(r), "╚") != -1;
+    corners += e2e::ColumnOf(s.RowText(r), "╚") != -1;
   EXPECT_EQ(corners, 1) << s.Dump();
 }
 

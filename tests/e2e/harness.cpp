@@ -747,4 +747,14 @@ std::optional<ExitStatus> Session::WaitForExit(Millis timeout) {
          << ") is followed by none of the sequences that switch it off";
 }
 
+int ColumnOf(std::string_view row, std::string_view text) {
+  const size_t at = row.find(text);
+  if (at == std::string_view::npos)
+    return -1;
+  int col = 0;
+  for (size_t i = 0; i < at; ++i)
+    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+  return col;
+}
+
 }  // namespace e2e

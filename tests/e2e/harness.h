@@ -243,6 +243,10 @@ class Session {
   TerminalProps props_;
 };
 
+// The screen column where text starts in a row as RowText gives it,
+// counting characters, not bytes; -1 when it is not there.
+int ColumnOf(std::string_view row, std::string_view text);
+
 // Whether a mode switched on by `on` was switched off again: `on` never
 // occurs in output, or its last occurrence is followed by one of `offs`.
 ::testing::AssertionResult SwitchedOff(

@@ -33,18 +33,6 @@ constexpr int kResultRow = 20;
 constexpr int kBoxTop = 8;
 constexpr int kBoxButtonRow = 14;
 
-// The column where text starts on a row, counting characters, not bytes;
-// -1 when it is not there.
-int ColumnOf(const std::string& row, const std::string& text) {
-  const size_t at = row.find(text);
-  if (at == std::string::npos)
-    return -1;
-  int col = 0;
-  for (size_t i = 0; i < at; ++i)
-    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-  return col;
-}
-
 class ControlsDemo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -356,7 +344,7 @@ TEST_F(ControlsDemo, MessageBoxesOfEachKindAndButtonSet) {
   // from column 23.
   ASSERT_TRUE(s().Key("F7"));
   ASSERT_TRUE(s().WaitForText("Just so you know."));
-  EXPECT_EQ(ColumnOf(s().RowText(kBoxTop + 2), "Just so you know."), 32);
+  EXPECT_EQ(e2e::ColumnOf(s().RowText(kBoxTop + 2), "Just so you know."), 32);
   ASSERT_TRUE(s().Key("Esc"));
 }
 

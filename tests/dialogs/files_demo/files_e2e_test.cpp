@@ -17,18 +17,6 @@ namespace {
 
 using e2e::Button;
 
-// The column where text starts on a row, counting characters, not bytes;
-// -1 when it is not there.
-int ColumnOf(const std::string& row, const std::string& text) {
-  const size_t at = row.find(text);
-  if (at == std::string::npos)
-    return -1;
-  int col = 0;
-  for (size_t i = 0; i < at; ++i)
-    col += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-  return col;
-}
-
 // The first line of the file dialog's list on an 80 x 25 screen.
 constexpr int kListTop = 9;
 
@@ -61,7 +49,7 @@ class FilesDemo : public ::testing::Test {
   std::pair<int, int> Find(const std::string& text, int fromRow = 0) {
     EXPECT_TRUE(s().WaitQuiet(e2e::Millis(100)));
     for (int row = fromRow; row < s().Rows(); ++row) {
-      const int col = ColumnOf(s().RowText(row), text);
+      const int col = e2e::ColumnOf(s().RowText(row), text);
       if (col >= 0)
         return {row, col};
     }
