@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all setup build build-asan build-fuzz test test-unit test-asan test-fuzz bench clean
+.PHONY: all setup build build-asan build-fuzz run test test-unit test-asan test-fuzz bench clean
 
 all: build
 
@@ -23,6 +23,10 @@ build-fuzz: setup
 	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DQVN_FUZZ=ON -DQVN_TESTS=OFF -DQVN_BENCH=OFF
 	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+# Until the catalog application lands, this starts the framework's demo.
+run: build
+	./build/tests/demo/framework_demo
 
 test-unit: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
