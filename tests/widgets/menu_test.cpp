@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/menu_colours.h"
 #include "support/screen_text.h"
 #include "support/test_root.h"
 #include "tui/widgets/menu_bar.h"
@@ -24,13 +25,7 @@ enum : uint16_t {
   hcFile = 310,
 };
 
-// Attributes of the colour application palette's menu entries.
-constexpr uint8_t kNormal = 0x70;
-constexpr uint8_t kDisabled = 0x78;
-constexpr uint8_t kShortcut = 0x74;
-constexpr uint8_t kSelected = 0x20;
-constexpr uint8_t kSelectedDisabled = 0x28;
-constexpr uint8_t kSelectedShortcut = 0x24;
+using namespace test::menu_colours;
 constexpr uint8_t kDesktop = 0x71;
 
 // A root that takes a picture of its screen, and notes the help context

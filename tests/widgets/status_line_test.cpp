@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/menu_colours.h"
 #include "support/screen_text.h"
 #include "support/test_root.h"
 #include "tui/widgets/status_line.h"
@@ -15,11 +16,7 @@ enum : Command {
   cmSave = 201,
 };
 
-constexpr uint8_t kNormal = 0x70;
-constexpr uint8_t kDisabled = 0x78;
-constexpr uint8_t kShortcut = 0x74;
-constexpr uint8_t kSelected = 0x20;
-constexpr uint8_t kSelectedShortcut = 0x24;
+using namespace test::menu_colours;
 
 constexpr int kLine = 4;
 
