@@ -51,12 +51,12 @@ void TGroup::HandleEvent(TEvent& event) {
     return;
   // Views may leave the group while the event travels (a window closing
   // itself); walk a copy and skip those that are gone.
-  std::vector<TView*> front_to_back;
-  front_to_back.reserve(subViews_.size());
+  std::vector<TView*> frontToBack;
+  frontToBack.reserve(subViews_.size());
   for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it)
-    front_to_back.push_back(it->get());
+    frontToBack.push_back(it->get());
   auto each = [&](Phase phase) {
-    for (TView* view : front_to_back) {
+    for (TView* view : frontToBack) {
       if (event.What == evNothing)
         return;
       if (IndexOf(view) >= 0)

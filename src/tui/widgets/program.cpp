@@ -154,10 +154,6 @@ TPalette TProgram::GetPalette() const {
                                    : AppPalette::Monochrome);
 }
 
-void TProgram::Draw() {
-  TGroup::Draw();
-}
-
 void TProgram::InitScreen() {
   color_ = terminal_.HasColor();
   ScreenMode = color_ ? smCO80 : smMono;

@@ -49,7 +49,6 @@ class TProgram : public TGroup {
   void GetEvent(TEvent& event) override;
   void PutEvent(const TEvent& event) override;
   TPalette GetPalette() const override;
-  void Draw() override;
 
   // Takes the screen's size and the palette from the terminal: colour, or
   // monochrome when the terminal shows no colour.
