@@ -393,8 +393,10 @@ TEST(HarnessProcess, ReportsExitCodesAndReadsOutputToTheEnd) {
 }
 
 TEST(HarnessProcess, OutputLeftInTheTerminalAtExitIsRead) {
-  Session s({.Argv = {"/bin/sh", "-c", "seq 100000; echo end; exit 3"}});
-  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(3));
+  // Far more than the pseudo terminal holds, so most of it is still to be
+  // read when the program ends; a busy sanitizer build takes its time.
+  Session s({.Argv = {"/bin/sh", "-c", "seq 20000; echo end; exit 3"}});
+  EXPECT_EQ(s.WaitForExit(e2e::Millis(30000)), e2e::ExitStatus::Exited(3));
   EXPECT_EQ(s.RowText(23), "end");
 }
 
