@@ -34,10 +34,6 @@ std::string Trim(std::string_view s) {
 
 // --- TDirListBox ---
 
-void TDirListBox::Names::FreeItem(char* item) {
-  DisposeStr(item);
-}
-
 TDirListBox::TDirListBox(const TRect& bounds,
                          TScrollBar* vScrollBar,
                          FileSystem& files)

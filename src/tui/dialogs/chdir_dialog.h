@@ -14,6 +14,7 @@
 #include "tui/dialogs/dialog.h"
 #include "tui/dialogs/list_box.h"
 #include "tui/objects/collection.h"
+#include "tui/objects/string_collection.h"
 
 class TButton;
 class TInputLine;
@@ -61,16 +62,8 @@ class TDirListBox : public TListBox {
   TButton* ChDirButton = nullptr;
 
  private:
-  class Names : public TCollection<char> {
-   public:
-    ~Names() override { FreeAll(); }
-
-   protected:
-    void FreeItem(char* item) override;
-  };
-
   FileSystem& files_;
-  Names names_;
+  TCountedStrings names_;
   std::vector<std::string> paths_;
   std::string directory_;
   int current_ = 0;

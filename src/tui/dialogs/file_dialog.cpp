@@ -108,10 +108,6 @@ bool MatchesWildcard(std::string_view wildcard, std::string_view name) {
 
 // --- TFileList ---
 
-void TFileList::Names::FreeItem(char* item) {
-  DisposeStr(item);
-}
-
 TFileList::TFileList(const TRect& bounds,
                      TScrollBar* scrollBar,
                      FileSystem& files)

@@ -23,6 +23,7 @@
 #include "tui/dialogs/input_line.h"
 #include "tui/dialogs/list_box.h"
 #include "tui/objects/collection.h"
+#include "tui/objects/string_collection.h"
 
 class TScrollBar;
 
@@ -107,18 +108,9 @@ class TFileList : public TListBox {
   bool ReadFailed() const { return readFailed_; }
 
  private:
-  // Counted strings the list owns, in the order they are added.
-  class Names : public TCollection<char> {
-   public:
-    ~Names() override { FreeAll(); }
-
-   protected:
-    void FreeItem(char* item) override;
-  };
-
   FileSystem& files_;
   std::vector<TFileEntry> entries_;
-  Names names_;
+  TCountedStrings names_;
   std::string directory_;
   std::string wildcard_;
   bool readFailed_ = false;

@@ -25,3 +25,7 @@ int TStringCollection::Compare(const char* key1, const char* key2) const {
 void TStringCollection::FreeItem(char* item) {
   DisposeStr(item);
 }
+
+void TCountedStrings::FreeItem(char* item) {
+  DisposeStr(item);
+}

@@ -14,3 +14,13 @@ class TStringCollection : public TSortedCollection<char> {
  protected:
   void FreeItem(char* item) override;
 };
+
+// Counted strings in the order they are added, owned like those of a
+// TStringCollection: for lists whose order is not byte order.
+class TCountedStrings : public TCollection<char> {
+ public:
+  ~TCountedStrings() override { FreeAll(); }
+
+ protected:
+  void FreeItem(char* item) override;
+};
