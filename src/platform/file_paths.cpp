@@ -1,10 +1,67 @@
 #include "platform/file_paths.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+std::string CurrentDirectory(FileSystem& files) {
+  std::string path;
+  // Linux may answer with a path that does not start at the root, for a
+  // directory outside the process's root.
+  if (files.GetCurrentDirectory(path) != 0 || path.empty() || path[0] != '/')
+    return "/";
+  return path;
+}
+
+std::string NormalizePath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t p = 0;
+  while (p <= path.size()) {
+    std::size_t slash = path.find('/', p);
+    if (slash == std::string_view::npos)
+      slash = path.size();
+    const std::string_view part = path.substr(p, slash - p);
+    if (part == "..") {
+      if (!parts.empty())
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    p = slash + 1;
+  }
+  std::string result;
+  for (std::string_view part : parts) {
+    result += '/';
+    result += part;
+  }
+  return result.empty() ? "/" : result;
+}
+
+bool IsWild(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesWildcard(std::string_view wildcard, std::string_view name) {
+  const std::string pattern(wildcard);
+  const std::string subject(name);
+  return ::fnmatch(pattern.c_str(), subject.c_str(),
+                   FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+bool StartsWithIgnoringCase(std::string_view name, std::string_view prefix) {
+  auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  };
+  return name.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), name.begin(),
+                    [&](char x, char y) {
+                      return lower(static_cast<unsigned char>(x)) ==
+                             lower(static_cast<unsigned char>(y));
+                    });
+}
 
 std::string DirName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -46,21 +103,6 @@ bool ResolveLinks(FileSystem& files,
   return false;
 }
 
-namespace {
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  auto lower = [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) ==
-                  lower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : DirName(path);
@@ -70,7 +112,8 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
     return {};
   std::sort(names.begin(), names.end());
   for (const std::string& candidate : names) {
-    if (EqualIgnoringCase(candidate, name)) {
+    if (candidate.size() == name.size() &&
+        StartsWithIgnoringCase(candidate, name)) {
       return slash == std::string::npos ? candidate : JoinPath(dir, candidate);
     }
   }

@@ -2,8 +2,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
+
+// The process's current directory; "/" when it cannot be told (it was
+// removed, or its path is too long).
+std::string CurrentDirectory(FileSystem& files = SystemFiles());
+// An absolute path with "." and ".." resolved by its text, repeated "/"
+// collapsed and no "/" at the end (but for the root). The letters' case is
+// kept.
+std::string NormalizePath(std::string_view path);
+// Whether text holds a wildcard character ("*" or "?").
+bool IsWild(std::string_view text);
+// Whether name matches wildcard, ignoring the case of ASCII letters. A
+// name that starts with "." matches only a wildcard that does too.
+bool MatchesWildcard(std::string_view wildcard, std::string_view name);
+
+// Whether name starts with prefix, ignoring the case of ASCII letters as
+// the wildcards do.
+bool StartsWithIgnoringCase(std::string_view name, std::string_view prefix);
 
 // The directory part of path ("." when it has none, "/" for the root).
 std::string DirName(const std::string& path);

@@ -85,6 +85,18 @@ bool FileSystem::ListDirectory(const std::string& path,
   return true;
 }
 
+int FileSystem::ChangeDirectory(const std::string& path) {
+  return ::chdir(path.c_str());
+}
+
+int FileSystem::GetCurrentDirectory(std::string& path) {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr)
+    return -1;
+  path = buffer;
+  return 0;
+}
+
 FileSystem& SystemFiles() {
   static FileSystem files;
   return files;

@@ -31,6 +31,11 @@ class FileSystem {
   // be read.
   virtual bool ListDirectory(const std::string& path,
                              std::vector<std::string>& names);
+  // chdir: path becomes the process's current directory.
+  virtual int ChangeDirectory(const std::string& path);
+  // getcwd into path: 0, or -1 with errno set where getcwd gives null (a
+  // directory that was removed, a path longer than PATH_MAX).
+  virtual int GetCurrentDirectory(std::string& path);
 };
 
 // The operating system's own files.

@@ -90,6 +90,8 @@ Key Char(char c) {
 Key Shifted(KeyCode code) {
   return {code, kbShift};
 }
+// As the terminal reports Ctrl+Y: the Y key's scan code and byte 25.
+const Key kCtrlY{CtrlCodeOf('y'), kbCtrlShift};
 
 // The program-wide command set is shared by every test; each test leaves
 // it as it found it.
@@ -571,6 +573,7 @@ TEST_F(LineFixture, EditingKeys) {
        12,
        0,
        0},
+      {"Ctrl+Y clears the line", {{kbHome}, {kbRight}, kCtrlY}, "", 0, 0, 0},
       {"Ctrl and Alt keys type nothing",
        {{kbHome}, {CharKeyCode('a'), kbCtrlShift}, {kbAltA}},
        "hello world",
@@ -629,6 +632,7 @@ TEST_F(LineFixture, RefusedKeystrokesLeaveTheLineAsItWas) {
        "abc",
        {{kbHome}, Shifted(kbRight), Shifted(kbRight)},
        {kbDel}},
+      {"Ctrl+Y below the minimum", minLength, "abc", {{kbHome}}, kCtrlY},
   };
   for (const Case& c : cases) {
     if (line->GetState(sfCursorIns))

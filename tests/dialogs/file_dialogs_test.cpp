@@ -1,7 +1,8 @@
 // The file dialog and the change-directory dialog over a temporary
 // directory tree: what the lists show, how typed names become paths, moving
-// between directories, the refusals and their error boxes, a directory that
-// cannot be read, and changing the process's directory.
+// between directories, searching the list by typing, the refusals and their
+// error boxes, a directory that cannot be read, and changing the process's
+// directory or failing to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_paths.h"
+#include "support/faulty_files.h"
 #include "support/memory_terminal.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -101,41 +103,19 @@ TEST_F(Tree, TheRootHasNoParentEntry) {
     EXPECT_NE(text, "../");
 }
 
-struct MatchCase {
-  const char* Wildcard;
-  const char* Name;
-  bool Matches;
-};
-
-TEST(Wildcards, MatchIgnoringCaseAndSkipHiddenNames) {
-  for (const MatchCase& c : {
-           MatchCase{"*.QVN", "a.qvn", true},
-           MatchCase{"*.QVN", "B.QvN", true},
-           MatchCase{"*.QVN", "a.qvnx", false},
-           MatchCase{"*.Q*", "x.qa", true},
-           MatchCase{"a?c.txt", "abc.TXT", true},
-           MatchCase{"a?c.txt", "ac.txt", false},
-           MatchCase{"*", ".hidden", false},
-           MatchCase{".*", ".hidden", true},
-       }) {
-    EXPECT_EQ(MatchesWildcard(c.Wildcard, c.Name), c.Matches)
-        << c.Wildcard << " " << c.Name;
-  }
-  EXPECT_TRUE(IsWild("dir/*.Q*"));
-  EXPECT_TRUE(IsWild("a?"));
-  EXPECT_FALSE(IsWild("/a/b.qvn"));
-}
-
-TEST(Paths, NormalizeByTheTextKeepingTheCase) {
-  for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{
-           {"/a/./b/../c", "/a/c"},
-           {"/a//b/", "/a/b"},
-           {"/..", "/"},
-           {"/../x", "/x"},
-           {"/", "/"},
-           {"/A/b/../C.QVN", "/A/C.QVN"},
-       })
-    EXPECT_EQ(NormalizePath(in), out) << in;
+TEST_F(Tree, BothDialogsStartAtTheRootWhenTheCurrentDirectoryIsLost) {
+  // As when the directory the program stands in has been removed.
+  FaultyFiles lost;
+  lost.Fail(FaultyFiles::kGetCurrentDirectory, 1, ENOENT, true);
+  TFileDialog open("*.QVN", "Open", "~N~ame", fdOKButton, 1, lost);
+  EXPECT_EQ(open.Directory, "/");
+  ASSERT_GT(open.FileList->Range, 0);
+  EXPECT_NE(Shown(*open.FileList).front(), "../");
+  TFileDialog relative("sub/*.QVN", "Open", "~N~ame", fdOKButton, 1, lost);
+  EXPECT_EQ(relative.Directory, "/sub");
+  TChDirDialog directories(cdNormal, 100, lost);
+  EXPECT_EQ(directories.OriginalDir, "/");
+  EXPECT_EQ(directories.DirInput->Data, "/");
 }
 
 TEST_F(Tree, TypedNamesBecomeFullPathsWithTheWildcardsExtension) {
@@ -320,6 +300,71 @@ TEST_F(DrawnTree, ADirectoryThatCannotBeReadShowsOnlyTheWayOut) {
   EXPECT_EQ(Line("Cannot read this directory"), "");
 }
 
+TEST_F(DrawnTree, TypingInTheListFocusesTheFirstNameThatStartsSo) {
+  // The list: ../ alpha/ beta/ B.QvN Zeta.QVN a.qvn; each case starts on
+  // a.qvn, the last.
+  struct Case {
+    const char* Name;
+    std::vector<KeyCode> Keys;
+    int Focused;
+    std::string Search;
+  };
+  const auto k = [](char c) { return CharKeyCode(c); };
+  const Case cases[] = {
+      {"directories come first", {k('b')}, 2, "b"},
+      {"case is ignored", {k('B'), k('E')}, 2, "BE"},
+      {"further letters go on to a file", {k('b'), k('.')}, 3, "b."},
+      {"the parent entry", {k('.')}, 0, "."},
+      {"a letter no name continues with is swallowed",
+       {k('z'), k('x'), k('E')},
+       4,
+       "zE"},
+      {"Backspace goes back to the shorter text's first",
+       {k('b'), k('.'), kbBack},
+       2,
+       "b"},
+      {"Backspace to nothing leaves the focus",
+       {k('z'), kbBack, kbBack},
+       4,
+       ""},
+      // "ba" and "bea" would match nothing.
+      {"an arrow starts afresh", {k('b'), kbDown, k('a')}, 1, "a"},
+      {"leaving the list starts afresh",
+       {k('b'), k('e'), kbTab, kbShiftTab, k('a')},
+       1,
+       "a"},
+  };
+  TFileDialog* d = root.Insert(Dialog());
+  for (const Case& c : cases) {
+    d->FileList->Select();
+    d->FileList->FocusItem(5);
+    for (KeyCode key : c.Keys)
+      root.Key(key);
+    root.DispatchAll();
+    EXPECT_EQ(d->Current, d->FileList) << c.Name;
+    EXPECT_EQ(d->FileList->Focused, c.Focused) << c.Name;
+    EXPECT_EQ(d->FileList->SearchText(), c.Search) << c.Name;
+  }
+
+  // The name line follows, and the cursor stands after the letters typed
+  // in the focused entry.
+  d->FileList->FocusItem(0);
+  root.Key(k('z'));
+  root.Key(k('e'));
+  root.DispatchAll();
+  EXPECT_EQ(d->FileName->Data, "Zeta.QVN");
+  const TPoint entry = d->FileList->MakeGlobal({0, 4});
+  EXPECT_EQ(FindCursor(&root).Where, (TPoint{entry.x + 3, entry.y}));
+  // A click starts the search afresh too.
+  const TPoint beta = d->FileList->MakeGlobal({2, 2});
+  root.MouseAt(evMouseDown, beta);
+  root.MouseAt(evMouseUp, beta);
+  root.Key(k('a'));
+  root.DispatchAll();
+  EXPECT_EQ(d->FileList->Focused, 1);
+  EXPECT_EQ(d->FileName->Data, "alpha/*.QVN");
+}
+
 // --- on a running application ---
 
 // An 80 x 25 application whose desktop is lines 1 to 23: the file dialog
@@ -351,6 +396,22 @@ struct AppTree : Tree {
   }
   bool Showed(size_t i, const std::string& text) const {
     return Screens.at(i).find(text) != std::string::npos;
+  }
+  // The whole text inside the active box's frame on the line of screen i
+  // that holds text, the blanks around it removed.
+  std::string BoxLine(size_t i, const std::string& text) const {
+    const std::string& screen = Screens.at(i);
+    const std::string frame = "║";
+    const size_t at = screen.find(text);
+    const size_t left = screen.rfind(frame, at);
+    const size_t right = screen.find(frame, at);
+    if (at == std::string::npos || left == std::string::npos ||
+        right == std::string::npos)
+      return {};
+    const std::string inside =
+        screen.substr(left + frame.size(), right - left - frame.size());
+    const size_t first = inside.find_first_not_of(' ');
+    return inside.substr(first, inside.find_last_not_of(' ') - first + 1);
   }
 
   test::MemoryTerminal terminal{{80, 25}};
@@ -395,6 +456,16 @@ TEST_F(AppTree, DoubleClicksEnterDirectoriesAndChooseFiles) {
   EXPECT_TRUE(Showed(1, "Zeta.QVN"));
 }
 
+TEST_F(AppTree, LettersTypedInTheListSearchItInsteadOfPressingButtons) {
+  // "c" is the Clear button's letter and starts no name in the list.
+  terminal.Key(kbTab);
+  Type("cz");
+  terminal.Key(kbEnter);
+  EXPECT_EQ(app.ExecuteDialog(Dialog(fdOpenButton | fdClearButton), rec),
+            cmFileOpen);
+  EXPECT_EQ(StrOf(rec), tmp / "Zeta.QVN");
+}
+
 TEST_F(AppTree, ANameWithoutExtensionGetsTheWildcards) {
   Type("new");
   terminal.Key(kbEnter);
@@ -407,7 +478,7 @@ TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
     std::string Typed;
     const char* Box;
   };
-  for (const Case& c : {Case{"nodir/x", "Invalid drive or directory"},
+  for (const Case& c : {Case{"nodir/x", "Invalid directory"},
                         Case{std::string(70, 'x'), "Path too long"}}) {
     Screens.clear();
     Type(c.Typed);
@@ -417,7 +488,7 @@ TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
     Then([this] { terminal.Key(kbEsc); });
     EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmCancel);
     ASSERT_EQ(Screens.size(), 2u);
-    EXPECT_TRUE(Showed(0, c.Box)) << Screens[0];
+    EXPECT_EQ(BoxLine(0, c.Box), c.Box) << Screens[0];
     EXPECT_TRUE(Showed(0, "Error"));
     EXPECT_FALSE(Showed(1, c.Box)) << Screens[1];
     EXPECT_TRUE(Showed(1, "Open a file"));
@@ -466,7 +537,7 @@ TEST_F(ChDirTree, TheTreeLeadsFromTheRootToTheSubDirectories) {
 TEST_F(ChDirTree, ChdirShowsTheTreesEntryAndRevertGoesBack) {
   auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
   d->DirList->FocusItem(d->DirList->Range - 1);
-  Message(d.get(), evCommand, cmChangeDir, nullptr);
+  Message(d.get(), evCommand, cmShowDirectory, nullptr);
   EXPECT_EQ(d->DirInput->Data, tmp / "beta");
   EXPECT_EQ(d->DirList->Directory(), tmp / "beta");
   // beta has no sub-directories: it ends the tree, focused.
@@ -493,17 +564,25 @@ TEST_F(ChDirTree, EnterInTheTreeChdirsAndOKChangesTheProcessDirectory) {
 }
 
 TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
-  for (const std::string& typed : {tmp / "nosuch", tmp / "a.qvn"}) {
+  FaultyFiles refusing;
+  refusing.Fail(FaultyFiles::kChangeDirectory, 1, EACCES, true);
+  struct Case {
+    std::string Typed;
+    FileSystem& Files;
+  };
+  for (const Case& c : {Case{tmp / "nosuch", files}, Case{tmp / "a.qvn", files},
+                        Case{tmp / "alpha", refusing}}) {
     Screens.clear();
-    auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
-    d->DirInput->Data = typed;
+    auto d = std::make_unique<TChDirDialog>(cdNormal, 100, c.Files);
+    d->DirInput->Data = c.Typed;
     terminal.Key(kbEnter);
     Then([this] { terminal.Key(kbEnter); });
     Then([this] { terminal.Key(kbEsc); });
     // The line keeps what was typed: ExecuteDialog sets no record.
     EXPECT_EQ(app.ExecuteDialog(std::move(d), nullptr), cmCancel);
     ASSERT_EQ(Screens.size(), 2u);
-    EXPECT_TRUE(Showed(0, "Invalid directory")) << Screens[0];
+    EXPECT_EQ(BoxLine(0, "Invalid directory"), "Invalid directory")
+        << Screens[0];
     EXPECT_TRUE(Showed(1, "Change Directory"));
     EXPECT_FALSE(Showed(1, "Invalid directory"));
     EXPECT_EQ(Cwd(), tmp.Path());

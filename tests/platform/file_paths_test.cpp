@@ -5,9 +5,86 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "support/faulty_files.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+TEST(FilePaths, NormalizeByTheTextKeepingTheCase) {
+  for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{
+           {"/a/./b/../c", "/a/c"},
+           {"/a//b/", "/a/b"},
+           {"/..", "/"},
+           {"/../x", "/x"},
+           {"/", "/"},
+           {"/A/b/../C.QVN", "/A/C.QVN"},
+       })
+    EXPECT_EQ(NormalizePath(in), out) << in;
+}
+
+struct MatchCase {
+  const char* Wildcard;
+  const char* Name;
+  bool Matches;
+};
+
+TEST(FilePaths, WildcardsAndPrefixesIgnoreTheCaseOfAsciiLetters) {
+  for (const MatchCase& c : {
+           MatchCase{"*.QVN", "a.qvn", true},
+           MatchCase{"*.QVN", "B.QvN", true},
+           MatchCase{"*.QVN", "a.qvnx", false},
+           MatchCase{"*.Q*", "x.qa", true},
+           MatchCase{"a?c.txt", "abc.TXT", true},
+           MatchCase{"a?c.txt", "ac.txt", false},
+           MatchCase{"*", ".hidden", false},
+           MatchCase{".*", ".hidden", true},
+       }) {
+    EXPECT_EQ(MatchesWildcard(c.Wildcard, c.Name), c.Matches)
+        << c.Wildcard << " " << c.Name;
+  }
+  EXPECT_TRUE(IsWild("dir/*.Q*"));
+  EXPECT_TRUE(IsWild("a?"));
+  EXPECT_FALSE(IsWild("/a/b.qvn"));
+  EXPECT_TRUE(StartsWithIgnoringCase("Zeta.QVN", "zE"));
+  EXPECT_TRUE(StartsWithIgnoringCase("Zeta.QVN", ""));
+  EXPECT_FALSE(StartsWithIgnoringCase("Zeta", "zeta."));
+  EXPECT_FALSE(StartsWithIgnoringCase("\x8E", "\x84")) << "only ASCII folds";
+}
+
+// Answers getcwd with a path that does not start at the root, as Linux
+// does for a directory outside the process's root.
+class UnreachableCwd : public FileSystem {
+ public:
+  int GetCurrentDirectory(std::string& path) override {
+    path = "(unreachable)/elsewhere";
+    return 0;
+  }
+};
+
+TEST(FilePaths, CurrentDirectoryFollowsChdirAndFallsBackToTheRoot) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.Path()).string();
+  const std::string saved = CurrentDirectory();
+  FileSystem& files = SystemFiles();
+  ASSERT_EQ(files.ChangeDirectory(dir.Path()), 0);
+  EXPECT_EQ(CurrentDirectory(), real);
+  EXPECT_EQ(files.ChangeDirectory(dir / "missing"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(CurrentDirectory(), real);
+
+  FaultyFiles faulty;
+  faulty.Fail(FaultyFiles::kGetCurrentDirectory, 1, ENOENT);
+  EXPECT_EQ(CurrentDirectory(faulty), "/");
+  EXPECT_EQ(CurrentDirectory(faulty), real) << "only the first call failed";
+  UnreachableCwd unreachable;
+  EXPECT_EQ(CurrentDirectory(unreachable), "/");
+  EXPECT_EQ(files.ChangeDirectory(saved), 0);
+}
 
 TEST(FilePaths, SplitsAndJoins) {
   const std::tuple<const char*, const char*, const char*> cases[] = {

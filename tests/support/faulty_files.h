@@ -10,7 +10,19 @@
 
 class FaultyFiles : public FileSystem {
  public:
-  enum Call { kOpen, kRead, kWrite, kFsync, kClose, kRename, kFchown, kFchmod };
+  enum Call {
+    kOpen,
+    kRead,
+    kWrite,
+    kFsync,
+    kClose,
+    kRename,
+    kFchown,
+    kFchmod,
+    kChangeDirectory,
+    kGetCurrentDirectory,
+    kCallKinds
+  };
 
   // Fails the n-th call (1-based) of kind with error; 0 fails none. With
   // every set, each call from the n-th on fails.
@@ -58,6 +70,13 @@ class FaultyFiles : public FileSystem {
   int Fchmod(int fd, mode_t mode) override {
     return Hit(kFchmod) ? -1 : FileSystem::Fchmod(fd, mode);
   }
+  int ChangeDirectory(const std::string& path) override {
+    return Hit(kChangeDirectory) ? -1 : FileSystem::ChangeDirectory(path);
+  }
+  int GetCurrentDirectory(std::string& path) override {
+    return Hit(kGetCurrentDirectory) ? -1
+                                     : FileSystem::GetCurrentDirectory(path);
+  }
 
  private:
   struct Plan {
@@ -79,5 +98,5 @@ class FaultyFiles : public FileSystem {
     return false;
   }
 
-  Plan plan_[8];
+  Plan plan_[kCallKinds];
 };

@@ -98,6 +98,7 @@ enum : KeyCode {
   kbCtrlM = 0x320D,
   kbCtrlN = 0x310E,
   kbCtrlT = 0x1414,
+  kbCtrlY = 0x1519,
 };
 
 // Shift states reported beside a key; the framework uses them for

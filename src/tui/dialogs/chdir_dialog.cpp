@@ -1,12 +1,9 @@
 #include "tui/dialogs/chdir_dialog.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/file_paths.h"
 #include "tui/dialogs/button.h"
-#include "tui/dialogs/file_dialog.h"
 #include "tui/dialogs/history.h"
 #include "tui/dialogs/input_line.h"
 #include "tui/dialogs/label.h"
@@ -92,7 +89,7 @@ bool TDirListBox::IsSelected(int item) {
 }
 
 void TDirListBox::SelectItem(int) {
-  Message(Owner, evCommand, cmChangeDir, this);
+  Message(Owner, evCommand, cmShowDirectory, this);
 }
 
 void TDirListBox::SetState(uint16_t state, bool enable) {
@@ -119,7 +116,8 @@ TChDirDialog::TChDirDialog(uint16_t options,
                            uint8_t historyId,
                            FileSystem& files)
     : TDialog(TRect(16, 2, 64, 20), "Change Directory"),
-      OriginalDir(CurrentDirectory()) {
+      OriginalDir(CurrentDirectory(files)),
+      files_(files) {
   Options |= ofCentered;
   DirInput = Insert(std::make_unique<TInputLine>(TRect(3, 3, 30, 4), 255));
   Insert(std::make_unique<TLabel>(TRect(2, 2, 17, 3), "Directory ~n~ame",
@@ -133,7 +131,7 @@ TChDirDialog::TChDirDialog(uint16_t options,
   OkButton = Insert(
       std::make_unique<TButton>(TRect(35, 6, 45, 8), "O~K~", cmOK, bfDefault));
   ChDirButton = Insert(std::make_unique<TButton>(
-      TRect(35, 9, 45, 11), "~C~hdir", cmChangeDir, bfNormal));
+      TRect(35, 9, 45, 11), "~C~hdir", cmShowDirectory, bfNormal));
   Insert(std::make_unique<TButton>(TRect(35, 12, 45, 14), "~R~evert", cmRevert,
                                    bfNormal));
   if (options & cdHelpButton) {
@@ -161,7 +159,7 @@ void TChDirDialog::HandleEvent(TEvent& event) {
     case cmRevert:
       ShowDirectory(OriginalDir);
       break;
-    case cmChangeDir:
+    case cmShowDirectory:
       if (DirList->Range > 0)
         ShowDirectory(DirList->PathAt(DirList->Focused));
       break;
@@ -184,7 +182,7 @@ bool TChDirDialog::Valid(Command command) {
           : NormalizePath(typed[0] == '/'
                               ? typed
                               : JoinPath(DirList->Directory(), typed));
-  if (::chdir(path.c_str()) != 0) {
+  if (files_.ChangeDirectory(path) != 0) {
     MessageBox("Invalid directory", mfError | mfOKButton);
     DirInput->Select();
     DirInput->SelectAll(true);

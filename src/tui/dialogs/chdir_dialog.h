@@ -21,8 +21,8 @@ class TInputLine;
 class TScrollBar;
 
 enum : Command {
-  // Show the tree's focused directory.
-  cmChangeDir = 1005,
+  // The Chdir button: show the tree's focused directory.
+  cmShowDirectory = 1005,
   // Show the directory that was current when the dialog opened.
   cmRevert = 1006,
 };
@@ -46,7 +46,7 @@ class TDirListBox : public TListBox {
   void NewDirectory(const std::string& directory);
   // The directory shown shows in the selected colour.
   bool IsSelected(int item) override;
-  // Asks the owner to show the item's directory (cmChangeDir).
+  // Asks the owner to show the item's directory (cmShowDirectory).
   void SelectItem(int item) override;
   // While the tree has the focus, Enter presses ChDirButton.
   void SetState(uint16_t state, bool enable) override;
@@ -72,7 +72,8 @@ class TDirListBox : public TListBox {
 class TChDirDialog : public TDialog {
  public:
   // Starts at the process's current directory; historyId is the line's
-  // history list. Every look at the disk goes through files.
+  // history list. Every look at the disk, and the change of directory,
+  // goes through files.
   TChDirDialog(uint16_t options,
                uint8_t historyId,
                FileSystem& files = SystemFiles());
@@ -97,4 +98,7 @@ class TChDirDialog : public TDialog {
   TButton* ChDirButton = nullptr;
   // The current directory when the dialog was built.
   std::string OriginalDir;
+
+ private:
+  FileSystem& files_;
 };

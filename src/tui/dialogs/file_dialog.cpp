@@ -1,10 +1,6 @@
 #include "tui/dialogs/file_dialog.h"
 
-#include <fnmatch.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "platform/file_paths.h"
@@ -64,54 +60,14 @@ std::string FormatTime(time_t time) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/')
-    return "/";
-  return buffer;
-}
-
-std::string NormalizePath(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t p = 0;
-  while (p <= path.size()) {
-    size_t slash = path.find('/', p);
-    if (slash == std::string_view::npos)
-      slash = path.size();
-    const std::string_view part = path.substr(p, slash - p);
-    if (part == "..") {
-      if (!parts.empty())
-        parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    p = slash + 1;
-  }
-  std::string result;
-  for (std::string_view part : parts) {
-    result += '/';
-    result += part;
-  }
-  return result.empty() ? "/" : result;
-}
-
-bool IsWild(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
-}
-
-bool MatchesWildcard(std::string_view wildcard, std::string_view name) {
-  const std::string pattern(wildcard);
-  const std::string subject(name);
-  return ::fnmatch(pattern.c_str(), subject.c_str(),
-                   FNM_CASEFOLD | FNM_PERIOD) == 0;
-}
-
 // --- TFileList ---
 
 TFileList::TFileList(const TRect& bounds,
                      TScrollBar* scrollBar,
                      FileSystem& files)
-    : TListBox(bounds, 2, scrollBar), files_(files) {}
+    : TListBox(bounds, 2, scrollBar), files_(files) {
+  ShowCursor();
+}
 
 bool TFileList::ReadDirectory(const std::string& directory,
                               const std::string& wildcard) {
@@ -154,8 +110,71 @@ bool TFileList::ReadDirectory(const std::string& directory,
 }
 
 void TFileList::FocusItem(int item) {
+  if (!searching_)
+    search_.clear();
   TListBox::FocusItem(item);
   Message(Owner, evBroadcast, cmFileFocused, this);
+}
+
+int TFileList::FindPrefix(std::string_view prefix) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (StartsWithIgnoringCase(entries_[i].Name, prefix))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TFileList::SearchFocus(int item) {
+  searching_ = true;
+  FocusItem(item);
+  searching_ = false;
+}
+
+void TFileList::HandleEvent(TEvent& event) {
+  TListBox::HandleEvent(event);
+  if (event.What != evKeyDown)
+    return;
+  if (event.KeyDown.Code == kbBack) {
+    if (search_.empty())
+      return;
+    search_.pop_back();
+    // A shorter text matches at least the entry the longer one found; with
+    // none left the focus stays and the cursor goes back.
+    if (search_.empty())
+      DrawView();
+    else
+      SearchFocus(FindPrefix(search_));
+    ClearEvent(event);
+    return;
+  }
+  const uint8_t c = event.KeyDown.CharCode();
+  if (c <= ' ' || c == 0x7F ||
+      (event.KeyDown.ShiftState & (kbCtrlShift | kbAltShift)))
+    return;
+  const std::string typed = search_ + static_cast<char>(c);
+  const int item = FindPrefix(typed);
+  if (item >= 0) {
+    search_ = typed;
+    SearchFocus(item);
+  }
+  ClearEvent(event);
+}
+
+void TFileList::Draw() {
+  TListBox::Draw();
+  const int rows = std::max(Size.y, 1);
+  const int shown = Focused - TopItem;
+  if (search_.empty() || shown < 0 || shown >= rows * NumCols)
+    return;
+  const int width = ColumnWidth();
+  const int typed = std::min(static_cast<int>(search_.size()), width - 2);
+  SetCursor(shown / rows * width + 1 + typed, shown % rows);
+}
+
+void TFileList::SetState(uint16_t state, bool enable) {
+  if ((state & sfFocused) && !enable)
+    search_.clear();
+  TListBox::SetState(state, enable);
 }
 
 void TFileList::SelectItem(int) {
@@ -266,12 +285,12 @@ TFileDialog::TFileDialog(std::string_view wildcard,
   const std::string given = Trim(wildcard);
   const size_t slash = given.rfind('/');
   if (slash == std::string::npos) {
-    Directory = CurrentDirectory();
+    Directory = CurrentDirectory(files_);
     WildCard = given.empty() ? "*" : given;
   } else {
     Directory =
         NormalizePath(given[0] == '/' ? given.substr(0, slash + 1)
-                                      : JoinPath(CurrentDirectory(),
+                                      : JoinPath(CurrentDirectory(files_),
                                                  given.substr(0, slash + 1)));
     WildCard = given.substr(slash + 1);
   }
@@ -395,7 +414,7 @@ bool TFileDialog::Valid(Command command) {
   if (wild || IsDirectory(path) || NamesDirectory(TypedName())) {
     const std::string dir = wild ? DirName(path) : path;
     if (!IsDirectory(dir)) {
-      Refuse("Invalid drive or directory");
+      Refuse("Invalid directory");
       return false;
     }
     Directory = dir;
@@ -411,7 +430,7 @@ bool TFileDialog::Valid(Command command) {
     return false;
   }
   if (!IsDirectory(DirName(path))) {
-    Refuse("Invalid drive or directory");
+    Refuse("Invalid directory");
     return false;
   }
   if (static_cast<int>(path.size()) > kMaxPathLen) {

@@ -59,19 +59,6 @@ enum : uint16_t {
 inline constexpr int kMaxPathLen = 79;
 inline constexpr size_t kFileNameRecSize = kMaxPathLen + 1;
 
-// The process's current directory; "/" when it cannot be told (it was
-// removed, or its path is too long).
-std::string CurrentDirectory();
-// An absolute path with "." and ".." resolved by its text, repeated "/"
-// collapsed and no "/" at the end (but for the root). The letters' case is
-// kept.
-std::string NormalizePath(std::string_view path);
-// Whether text holds a wildcard character ("*" or "?").
-bool IsWild(std::string_view text);
-// Whether name matches wildcard, ignoring the case of ASCII letters. A
-// name that starts with "." matches only a wildcard that does too.
-bool MatchesWildcard(std::string_view wildcard, std::string_view name);
-
 // One entry of a file list.
 struct TFileEntry {
   std::string Name;  // ".." for the parent directory
@@ -83,6 +70,13 @@ struct TFileEntry {
 // The file dialog's list, in two columns: "../" unless at the root, the
 // sub-directories ("name/"), then the files that match the wildcard, each
 // group in byte order. Names that start with "." are left out.
+//
+// Typing searches: the focus goes to the first entry whose name starts
+// with the letters typed so far, ignoring the case of ASCII letters as the
+// wildcard does, and the cursor stands after them. A letter that no name
+// continues with is swallowed, so that it presses no button by its hot
+// letter. Backspace takes the last letter off; any other move of the focus
+// starts the search afresh.
 class TFileList : public TListBox {
  public:
   TFileList(const TRect& bounds, TScrollBar* scrollBar, FileSystem& files);
@@ -93,6 +87,12 @@ class TFileList : public TListBox {
 
   // Tells the owner with cmFileFocused.
   void FocusItem(int item) override;
+  // The list's keys and mouse, then the search's letters and Backspace.
+  void HandleEvent(TEvent& event) override;
+  // The list, with the cursor after the letters typed so far.
+  void Draw() override;
+  // Losing the focus ends the search.
+  void SetState(uint16_t state, bool enable) override;
   // Tells the owner with cmFileDoubleClicked.
   void SelectItem(int item) override;
   // The list is no part of the dialog's record.
@@ -106,14 +106,23 @@ class TFileList : public TListBox {
   const std::string& Directory() const { return directory_; }
   const std::string& WildCard() const { return wildcard_; }
   bool ReadFailed() const { return readFailed_; }
+  // The letters typed so far.
+  const std::string& SearchText() const { return search_; }
 
  private:
+  // The first entry whose name starts with prefix; -1 when there is none.
+  int FindPrefix(std::string_view prefix) const;
+  // Focuses item for the search, keeping the letters typed.
+  void SearchFocus(int item);
+
   FileSystem& files_;
   std::vector<TFileEntry> entries_;
   TCountedStrings names_;
   std::string directory_;
   std::string wildcard_;
   bool readFailed_ = false;
+  std::string search_;
+  bool searching_ = false;
 };
 
 // The name line: while the list has the focus it shows the focused entry's

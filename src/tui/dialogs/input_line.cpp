@@ -248,6 +248,11 @@ void TInputLine::HandleEvent(TEvent& event) {
     case kbIns:
       SetState(sfCursorIns, !(State & sfCursorIns));
       break;
+    case kbCtrlY:
+      Data.clear();
+      CurPos = 0;
+      accepted = CheckValid(true);
+      break;
     default: {
       const uint8_t c = event.KeyDown.CharCode();
       if (c < ' ' || (shift & (kbCtrlShift | kbAltShift)))

@@ -28,7 +28,8 @@ class TInputLine : public TView {
   void Draw() override;
   // 1 passive, 2 active, 3 selected, 4 arrows.
   TPalette GetPalette() const override;
-  // Editing keys, typing, and mouse placing and selecting.
+  // Editing keys (Ctrl+Y clears the line), typing, and mouse placing
+  // and selecting.
   void HandleEvent(TEvent& event) override;
   // The whole text gets selected when the line takes the focus.
   void SetState(uint16_t state, bool enable) override;

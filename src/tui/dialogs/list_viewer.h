@@ -54,10 +54,13 @@ class TListViewer : public TView {
   int Focused = 0;
   int Range = 0;
 
+ protected:
+  // The cells of a column, its divider included.
+  int ColumnWidth() const { return Size.x / NumCols + 1; }
+
  private:
   // The item at a local point, which may lie past the last item.
   int ItemAt(TPoint local) const;
-  int ColumnWidth() const { return Size.x / NumCols + 1; }
   // The scroll bars' steps for the list's size: a page of items and an
   // item (one column of items when there are several).
   void UpdateSteps();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_paths.h"
 #include "tui/dialogs/button.h"
 #include "tui/dialogs/chdir_dialog.h"
 #include "tui/dialogs/dialog.h"

@@ -17,7 +17,9 @@ namespace {
 
 using e2e::Button;
 
-// The first line of the file dialog's list on an 80 x 25 screen.
+// The file dialog's name line, and the first line of its list, on an
+// 80 x 25 screen.
+constexpr int kNameLine = 6;
 constexpr int kListTop = 9;
 
 // The working directory holds
@@ -112,6 +114,32 @@ TEST_F(FilesDemo, DoubleClicksMoveBetweenDirectoriesAndPickAFile) {
   Quit();
 }
 
+TEST_F(FilesDemo, TypingInTheListFindsAnEntryByItsFirstLetters) {
+  OpenFileDialog();
+  s().Key("Tab");
+  // "b" finds beta/ before B.QvN; "b." goes on to the file, whatever the
+  // case; Backspace goes back to beta/.
+  s().Type("b");
+  ASSERT_TRUE(s().WaitForTextOnRow(kNameLine, "beta/*.QVN"));
+  s().Type("B.");
+  ASSERT_TRUE(s().WaitForTextOnRow(kNameLine, "B.QvN"));
+  s().Key("Backspace");
+  ASSERT_TRUE(s().WaitForTextOnRow(kNameLine, "beta/*.QVN"));
+  // An arrow starts the search afresh: "z" alone finds Zeta.QVN, where
+  // "bz" would find nothing.
+  s().Key("Down");
+  ASSERT_TRUE(s().WaitForTextOnRow(kNameLine, "B.QvN"));
+  s().Type("z");
+  ASSERT_TRUE(s().WaitForTextOnRow(kNameLine, "Zeta.QVN"));
+  const auto [row, col] = Find("Zeta.QVN", kListTop);
+  ASSERT_GE(row, 0) << s().Dump();
+  EXPECT_EQ(s().Cursor().Row, row);
+  EXPECT_EQ(s().Cursor().Col, col + 1) << "after the letter typed";
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/Zeta.QVN"));
+  Quit();
+}
+
 TEST_F(FilesDemo, TheWildcardFiltersIgnoringCase) {
   OpenFileDialog();
   EXPECT_NE(Find("a.qvn").first, -1);
@@ -140,9 +168,9 @@ TEST_F(FilesDemo, BadAndTooLongPathsAreRefusedAndTheDialogStays) {
   OpenFileDialog();
   s().Type("nodir/x");
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText("Invalid drive or directory"));
+  ASSERT_TRUE(s().WaitForText("Invalid directory"));
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForTextGone("Invalid drive or directory"));
+  ASSERT_TRUE(s().WaitForTextGone("Invalid directory"));
   EXPECT_TRUE(s().WaitForText("Open a file"));
   EXPECT_TRUE(s().WaitForText("Zeta.QVN"));
   // The line has the focus again, its text selected: typing replaces it.
