@@ -1,8 +1,12 @@
 #include "catalog/catalog_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "catalog/catalog_entry.h"
@@ -113,27 +117,38 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   return rows;
 }
 
+namespace {
+
+// The rows, each followed by CR LF, in pieces of about kWriteChunk bytes.
+ContentWriter RowsContent(const FileOrderCollection& rows) {
+  return [&rows](const std::function<bool(std::string_view)>& emit) {
+    std::string buffer;
+    buffer.reserve(kWriteChunk + 260);
+    bool ok = true;
+    const auto append = [&](const char* row) {
+      if (!ok)
+        return;
+      buffer += StrOf(row);
+      buffer += "\r\n";
+      if (buffer.size() >= kWriteChunk) {
+        ok = emit(buffer);
+        buffer.clear();
+      }
+    };
+    ForEachFetchedAhead(rows, append);
+    return ok && (buffer.empty() || emit(buffer));
+  };
+}
+
+// How many numbered names a recovery copy tries after its base name.
+constexpr int kRecoveryNames = 1000;
+
+}  // namespace
+
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
                       const FileContext& context) {
-  const ContentWriter content =
-      [&rows](const std::function<bool(std::string_view)>& emit) {
-        std::string buffer;
-        buffer.reserve(kWriteChunk + 260);
-        bool ok = true;
-        const auto append = [&](const char* row) {
-          if (!ok)
-            return;
-          buffer += StrOf(row);
-          buffer += "\r\n";
-          if (buffer.size() >= kWriteChunk) {
-            ok = emit(buffer);
-            buffer.clear();
-          }
-        };
-        ForEachFetchedAhead(rows, append);
-        return ok && (buffer.empty() || emit(buffer));
-      };
+  const ContentWriter content = RowsContent(rows);
   const SaveOutcome outcome =
       SaveFileSafely(context.Files, fileName, content, context.SpareDir);
   switch (outcome.Result) {
@@ -148,4 +163,31 @@ bool WriteCatalogFile(const std::string& fileName,
       return false;
   }
   return false;
+}
+
+std::string WriteCatalogRecovery(const std::string& baseName,
+                                 const FileOrderCollection& rows,
+                                 FileSystem& files) {
+  for (int n = 0; n <= kRecoveryNames; ++n) {
+    const std::string name =
+        n == 0 ? baseName : baseName + "." + std::to_string(n);
+    const int fd = files.Open(
+        name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return {};
+    }
+    const bool written =
+        RowsContent(rows)([&](std::string_view piece) {
+          return WriteAll(files, fd, piece.data(), piece.size());
+        }) &&
+        files.Fsync(fd) == 0;
+    const bool closed = files.Close(fd) == 0;
+    if (written && closed)
+      return name;
+    files.Unlink(name);
+    return {};
+  }
+  return {};
 }

@@ -22,3 +22,13 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
                       const FileContext& context);
+
+// Writes rows as WriteCatalogFile does to a new file of permission bits
+// 0600 named baseName, or baseName with ".1", ".2", ... added when that is
+// taken, never over an existing file; for the rows of a catalog whose
+// changes must not be lost when the program is made to end. The name
+// written, or empty when no file could be made and written (what was
+// started is removed).
+std::string WriteCatalogRecovery(const std::string& baseName,
+                                 const FileOrderCollection& rows,
+                                 FileSystem& files);

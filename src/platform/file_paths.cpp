@@ -40,6 +40,15 @@ std::string NormalizePath(std::string_view path) {
   return result.empty() ? "/" : result;
 }
 
+std::string ExpandPath(std::string_view path, std::string_view currentDir) {
+  if (!path.empty() && path.front() == '/')
+    return NormalizePath(path);
+  std::string full(currentDir);
+  full += '/';
+  full += path;
+  return NormalizePath(full);
+}
+
 bool IsWild(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }

@@ -13,6 +13,10 @@ std::string CurrentDirectory(FileSystem& files = SystemFiles());
 // collapsed and no "/" at the end (but for the root). The letters' case is
 // kept.
 std::string NormalizePath(std::string_view path);
+// path made absolute against currentDir (unless it starts with "/"), then
+// normalised as NormalizePath does: the full path of a name the user
+// typed.
+std::string ExpandPath(std::string_view path, std::string_view currentDir);
 // Whether text holds a wildcard character ("*" or "?").
 bool IsWild(std::string_view text);
 // Whether name matches wildcard, ignoring the case of ASCII letters. A

@@ -27,6 +27,17 @@ TEST(FilePaths, NormalizeByTheTextKeepingTheCase) {
     EXPECT_EQ(NormalizePath(in), out) << in;
 }
 
+TEST(FilePaths, ExpandAgainstTheCurrentDirectory) {
+  for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{
+           {"cat.qvn", "/home/u/cat.qvn"},
+           {"../x/./y", "/home/x/y"},
+           {"/abs/../z", "/z"},
+           {"", "/home/u"},
+           {"../../..", "/"},
+       })
+    EXPECT_EQ(ExpandPath(in, "/home/u"), out) << in;
+}
+
 struct MatchCase {
   const char* Wildcard;
   const char* Name;

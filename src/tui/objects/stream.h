@@ -48,6 +48,14 @@ enum : uint16_t {
 
 class TStream;
 
+// What the loaders of a program's own classes need from the program that
+// reads the stream (its services, its counters). The program derives from
+// it and hands it to the stream; a loader finds it with Context().
+class TStreamContext {
+ public:
+  virtual ~TStreamContext() = default;
+};
+
 // How one class is stored: its type number in the stream, its C++ type,
 // and the functions that build an object from a stream (null after raising
 // an error) and store one (which the stream hands only objects of CppType).
@@ -80,6 +88,11 @@ class TStream {
   int ErrorInfo() const { return errorInfo_; }
   // Raises an error unless one was raised before.
   void Error(int status, int info = 0);
+
+  // The reading program's context, null when none was given. The stream
+  // does not own it.
+  TStreamContext* Context() const { return context_; }
+  void SetContext(TStreamContext* context) { context_ = context; }
 
   // Bytes before the current position, and in the whole stream.
   virtual size_t GetPos() const = 0;
@@ -146,6 +159,7 @@ class TStream {
  private:
   int status_ = stOk;
   int errorInfo_ = 0;
+  TStreamContext* context_ = nullptr;
   int depth_ = 0;
 };
 

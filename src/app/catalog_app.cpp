@@ -1,0 +1,254 @@
+#include "app/catalog_app.h"
+
+#include "app/saved_desktop.h"
+#include "platform/safe_save.h"
+#include "tui/dialogs/chdir_dialog.h"
+#include "tui/dialogs/message_box.h"
+#include "tui/objects/stream.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/menu.h"
+#include "tui/widgets/status_line.h"
+#include "views/catalog_commands.h"
+#include "views/catalog_window.h"
+
+namespace {
+
+constexpr uint8_t kChangeDirHistory = 100;
+// The settings file is read and written through a buffer of this size.
+constexpr size_t kSettingsBuffer = 1024;
+// Where the rows of a modified catalog without a name go when the program
+// is made to end: the settings directory.
+constexpr const char* kRecoveryName = "QUIRVANE.save";
+
+constexpr const char* kInfoText =
+    "\x03Quirvane\r\x03<filename> <ext> <map>";
+
+}  // namespace
+
+void CatalogMenuBar::Draw() {
+  TMenuBar::Draw();
+  const int x = Size.x - static_cast<int>(Label.size()) - 1;
+  WriteStr(x, 0, Label, 1);
+}
+
+CatalogApp::CatalogApp(Terminal& terminal,
+                       const ProgramInfo& info,
+                       FileSystem& files,
+                       const std::vector<std::string>& catalogs)
+    : TApplication(terminal, {&InitStatusLine, &InitMenuBar, &InitDesktop}),
+      info_(info),
+      services_(files, failures_, WindowCount) {
+  services_.SpareDir = info_.SettingsDir;
+  if (auto* bar = dynamic_cast<CatalogMenuBar*>(MenuBar)) {
+    bar->Label = info_.ProgramName + " " + std::string(kProgramVersion);
+    bar->DrawView();
+  }
+  if (!RestoreDesktop()) {
+    Desktop->TileColumnsFirst = true;
+    WindowCount = 0;
+    if (catalogs.empty())
+      NewCatalogWindow();
+  }
+  for (const std::string& name : catalogs) {
+    if (CatalogWindow* window = NewCatalogWindow())
+      window->OpenFile(name);
+  }
+  UpdateWindowCommands();
+}
+
+CatalogApp::~CatalogApp() {
+  SaveDesktop();
+}
+
+std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
+  r.b.y = r.a.y + 1;
+  return std::make_unique<CatalogMenuBar>(
+      r,
+      NewMenu({
+          SubMenu("~F~ile", kbAltF,
+                  {MenuItem("~N~ew", cmNewCatalog),
+                   MenuItem("~O~pen...", cmOpenCatalog, kbF3, hcNoContext,
+                            "F3"),
+                   MenuItem("~S~ave", cmSaveCatalog, kbF2, hcNoContext, "F2"),
+                   MenuItem("Save ~a~s...", cmSaveCatalogAs),
+                   MenuItem("Save a~l~l", cmSaveAll), MenuLine(),
+                   MenuItem("~C~hange dir", cmChangeDir),
+                   MenuItem("~D~OS shell", cmDosShell),
+                   MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
+          SubMenu("~E~dit", kbAltE,
+                  {MenuItem("~A~dd", cmAddEntry, kbIns, hcNoContext, "Ins"),
+                   MenuItem("~C~hange", cmChangeEntry, kbEnter, hcNoContext,
+                            "Enter"),
+                   MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext,
+                            "Del")}),
+          SubMenu("~S~earch", kbAltS,
+                  {MenuItem("~F~ind", cmFindEntry, kbCtrlF, hcNoContext,
+                            "Ctrl+F"),
+                   MenuItem("Find ~a~gain", cmFindAgain, kbCtrlA, hcNoContext,
+                            "Ctrl+A")}),
+          SubMenu("~O~ptions", kbAltO,
+                  {MenuItem("~E~GA lines", cmToggleEgaLines, kbCtrlE,
+                            hcNoContext, "Ctrl+E"),
+                   MenuLine(),
+                   MenuItem("File~n~ame order", cmFileNameOrder, kbCtrlN,
+                            hcNoContext, "Ctrl+N"),
+                   MenuItem("~M~ap order", cmMapOrder, kbCtrlM, hcNoContext,
+                            "Ctrl+M")}),
+          SubMenu("~W~indow", kbAltW,
+                  {MenuItem("~C~ascade", cmCascade), MenuItem("~T~ile", cmTile),
+                   MenuItem("Cl~o~se all", cmCloseAll), MenuLine(),
+                   MenuItem("~N~ew window", cmNewWindow)}),
+          SubMenu("~H~elp", kbAltH,
+                  {MenuItem("~I~nfo", cmInfo, kbF1, hcNoContext, "F1"),
+                   MenuItem("~A~bout", cmAbout), MenuLine(),
+                   MenuItem("~M~ap list", cmMapList, kbF4, hcNoContext,
+                            "F4")}),
+      }));
+}
+
+std::unique_ptr<TStatusLine> CatalogApp::InitStatusLine(TRect r) {
+  r.a.y = r.b.y - 1;
+  std::vector<TStatusDef> defs;
+  defs.push_back(StatusDef(0, 0xFFFF,
+                           {StatusKey("~F2~ Save", kbF2, cmSaveCatalog),
+                            StatusKey("~Alt+X~ Exit", kbAltX, cmQuit)})
+                     .Add(StdStatusKeys()));
+  return std::make_unique<TStatusLine>(r, std::move(defs));
+}
+
+void CatalogApp::UpdateWindowCommands() {
+  if (WindowCount > 0)
+    EnableCommands(WindowCommands());
+  else
+    DisableCommands(WindowCommands() + EntryCommands() + MapListCommands());
+  commandsFor_ = WindowCount;
+}
+
+void CatalogApp::Draw() {
+  UpdateWindowCommands();
+  TApplication::Draw();
+}
+
+void CatalogApp::Idle() {
+  // Closing the last window redraws only the desktop, not the application:
+  // the window commands follow the count here too.
+  if (WindowCount != commandsFor_)
+    UpdateWindowCommands();
+  TApplication::Idle();
+}
+
+void CatalogApp::HandleEvent(TEvent& event) {
+  TApplication::HandleEvent(event);
+  if (event.What != evCommand)
+    return;
+  switch (event.Message.Command) {
+    case cmNewCatalog:
+    case cmNewWindow:
+      NewCatalogWindow();
+      break;
+    case cmOpenCatalog:
+      if (CatalogWindow* window = NewCatalogWindow())
+        window->OpenCatalog();
+      break;
+    case cmSaveAll:
+      Message(Desktop, evBroadcast, cmSaveCatalog, nullptr);
+      break;
+    case cmCloseAll:
+      Message(Desktop, evBroadcast, cmCloseCatalog, nullptr);
+      break;
+    case cmChangeDir:
+      ExecuteDialog(std::make_unique<TChDirDialog>(cdNormal, kChangeDirHistory),
+                    nullptr);
+      break;
+    case cmToggleEgaLines:
+      SetScreenMode(ScreenMode ^ smFont8x8);
+      break;
+    case cmInfo:
+      MessageBox(kInfoText, mfInformation | mfOKButton);
+      break;
+    case cmAbout:
+      ShowAbout();
+      break;
+    default:
+      return;
+  }
+  ClearEvent(event);
+}
+
+void CatalogApp::ShowAbout() {
+  const std::string text = "\x03" + info_.ProgramName + " " +
+                           std::string(kProgramVersion) +
+                           "\r\x03"
+                           "A catalog of files and their maps"
+                           "\r\r\x03"
+                           "Written by the Quirvane developers"
+                           "\r\x03"
+                           "Reports and ideas are welcome"
+                           "\r\x03"
+                           "through the project's issues";
+  MessageBoxRect(TRect(20, 5, 60, 17), text, mfInformation | mfOKButton);
+}
+
+CatalogWindow* CatalogApp::NewCatalogWindow() {
+  auto* window = static_cast<CatalogWindow*>(
+      InsertWindow(std::make_unique<CatalogWindow>(GetTileRect(), services_)));
+  if (window != nullptr)
+    Cascade();
+  return window;
+}
+
+bool CatalogApp::RestoreDesktop() {
+  TBufStream s(info_.SettingsFileName(), stOpenRead, kSettingsBuffer);
+  std::unique_ptr<TDesktop> read =
+      ReadSavedDesktop(s, info_.SettingsSignature(), services_);
+  s.Close();
+  std::unique_ptr<TView> valid;
+  if (read != nullptr && s.Ok())
+    valid = ValidView(std::move(read));
+  if (valid == nullptr)
+    return false;
+  // The saved desktop takes the fresh one's place in the Z-order, between
+  // the menu bar line and the status line of the screen as it is now.
+  const int at = IndexOf(Desktop);
+  TView* inFront = at + 1 < SubViewCount() ? SubViewAt(at + 1) : nullptr;
+  Delete(Desktop);
+  auto* desktop = static_cast<TDesktop*>(valid.get());
+  InsertBefore(std::move(valid), inFront);
+  Desktop = desktop;
+  TRect r = GetExtent();
+  r.a.y += 1;
+  r.b.y -= 1;
+  Desktop->Locate(r);
+  SetCurrent(Desktop, SelectMode::Normal);
+  return true;
+}
+
+void CatalogApp::SaveDesktop() {
+  TMemoryStream stream;
+  bool saved = Desktop != nullptr &&
+               WriteSavedDesktop(stream, info_.SettingsSignature(), *Desktop);
+  if (saved) {
+    const std::string& bytes = stream.Bytes();
+    const ContentWriter content =
+        [&bytes](const std::function<bool(std::string_view)>& emit) {
+          return emit(bytes);
+        };
+    saved = SaveFileSafely(services_.Files, info_.SettingsFileName(), content,
+                           info_.SettingsDir)
+                .Result == SaveResult::Saved;
+  }
+  if (!saved) {
+    MessageBox("\x03Unable to save current settings\r\x03" +
+                   info_.SettingsFileName(),
+               mfError | mfOKButton);
+  }
+}
+
+void CatalogApp::Terminated(int) {
+  if (Desktop == nullptr)
+    return;
+  Desktop->ForEach([this](TView* view) {
+    if (auto* window = dynamic_cast<CatalogWindow*>(view))
+      window->WriteRecoveryCopy(info_.SettingsDir, kRecoveryName);
+  });
+}

@@ -1,0 +1,76 @@
+// CatalogApp: the application. It builds the menus and the status line,
+// opens catalog windows, handles the commands that need no catalog window
+// (new window, open, save all, close all, change directory, screen lines,
+// info, about), greys the window commands while no catalog window exists,
+// and keeps the desktop in the settings file between runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_info.h"
+#include "tui/widgets/application.h"
+#include "tui/widgets/menu_bar.h"
+#include "views/catalog_services.h"
+
+class CatalogWindow;
+
+// The menu bar with the program's name and version at its right end.
+class CatalogMenuBar : public TMenuBar {
+ public:
+  using TMenuBar::TMenuBar;
+
+  void Draw() override;
+
+  // "QUIRVANE v1.6".
+  std::string Label;
+};
+
+class CatalogApp : public TApplication {
+ public:
+  // Restores the saved desktop, or opens one empty catalog window when
+  // there is none and no catalog is named; then opens each of catalogs
+  // (full paths) in a window of its own, in order, the last in front. The
+  // terminal and files outlive the application.
+  CatalogApp(Terminal& terminal,
+             const ProgramInfo& info,
+             FileSystem& files,
+             const std::vector<std::string>& catalogs);
+  // Saves the desktop first, while its windows still exist.
+  ~CatalogApp() override;
+
+  void Draw() override;
+  void HandleEvent(TEvent& event) override;
+  void Idle() override;
+  // SIGHUP and SIGTERM: the rows of every modified catalog go to a
+  // recovery file beside it, before the program ends.
+  void Terminated(int signal) override;
+
+  static std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
+  static std::unique_ptr<TStatusLine> InitStatusLine(TRect r);
+
+  // A new empty catalog window over the desktop, then every window
+  // cascaded; null when the desktop refuses it.
+  CatalogWindow* NewCatalogWindow();
+  // True when the settings file's desktop was taken.
+  bool RestoreDesktop();
+  // Writes the settings file; tells the user when that fails.
+  void SaveDesktop();
+
+  // The number of catalog windows in existence; each window counts
+  // itself.
+  int16_t WindowCount = 0;
+
+ private:
+  // Greys the window commands while no catalog window exists.
+  void UpdateWindowCommands();
+  void ShowAbout();
+
+  ProgramInfo info_;
+  MessageBoxFailures failures_;
+  CatalogServices services_;
+  // WindowCount when the window commands were last set from it.
+  int16_t commandsFor_ = -1;
+};

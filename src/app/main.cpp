@@ -1,0 +1,79 @@
+// The entry point: the command line, what the program learns about itself,
+// the stream registrations, the terminal, then the application's loop.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/catalog_app.h"
+#include "app/command_line.h"
+#include "app/program_info.h"
+#include "platform/file_paths.h"
+#include "tui/terminal/curses_terminal.h"
+#include "tui/widgets/widget_streams.h"
+#include "views/catalog_window.h"
+#include "views/list_window.h"
+
+namespace {
+
+// Below this the menu bar, a window of the smallest size and the status
+// line do not fit.
+constexpr int kMinColumns = kMinWinSize.x;
+constexpr int kMinLines = kMinWinSize.y + 2;
+
+void RegisterCatalogTypes() {
+  RegisterWidgetTypes();
+  RegisterListWindows();
+  RegisterCatalogWindow();
+}
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "quirvane: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FileSystem& files = SystemFiles();
+  const CommandLine line = ParseCommandLine(
+      std::vector<std::string>(argv + 1, argv + argc), CurrentDirectory(files));
+  switch (line.What) {
+    case CommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("Quirvane %s\n", std::string(kProgramVersion).c_str());
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "quirvane: %s\nTry 'quirvane --help'.\n",
+                   line.Error.c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  const ProgramInfo info =
+      InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), files);
+  RegisterCatalogTypes();
+
+  std::string whyNot;
+  std::unique_ptr<Terminal> terminal =
+      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+  if (terminal == nullptr)
+    return Fail(1, "cannot use this terminal: " + whyNot);
+  const TPoint size = terminal->Size();
+  if (size.x < kMinColumns || size.y < kMinLines) {
+    terminal.reset();
+    return Fail(1, "cannot use this terminal: the screen is " +
+                       std::to_string(size.x) + "x" + std::to_string(size.y) +
+                       ", at least " + std::to_string(kMinColumns) + "x" +
+                       std::to_string(kMinLines) + " is needed");
+  }
+  {
+    CatalogApp app(*terminal, info, files, line.Catalogs);
+    app.Run();
+  }
+  return 0;
+}

@@ -1,0 +1,386 @@
+#include "views/catalog_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeindex>
+
+#include "catalog/catalog_file.h"
+#include "catalog/map_list_file.h"
+#include "platform/file_paths.h"
+#include "tui/dialogs/file_dialog.h"
+#include "tui/dialogs/message_box.h"
+#include "tui/objects/counted_str.h"
+#include "tui/widgets/program.h"
+#include "tui/widgets/status_line.h"
+#include "views/catalog_commands.h"
+#include "views/counted_key.h"
+
+namespace {
+
+constexpr size_t kStoredFileNameSize = kMaxFileNameLen + 1;
+constexpr uint8_t kOpenHistory = 101;
+constexpr uint8_t kSaveHistory = 102;
+
+}  // namespace
+
+void MessageBoxFailures::Report(const FileFailure& failure) {
+  MessageBox(FailureMessage(failure), mfError | mfOKButton);
+}
+
+CatalogWindow::CatalogWindow(const TRect& bounds, CatalogServices& services)
+    : CollectionListWindow(bounds,
+                           "",
+                           wnNoNumber,
+                           std::make_unique<FileOrderCollection>()),
+      Services(services),
+      MapOrderList(std::make_unique<MapOrderCollection>()) {
+  Options |= ofTileable;
+  SetMapList(std::make_unique<::MapList>());
+  ++Services.WindowCount;
+  ResetState();
+}
+
+CatalogWindow::~CatalogWindow() {
+  --Services.WindowCount;
+}
+
+FileOrderCollection* CatalogWindow::Rows() const {
+  // The list is always a FileOrderCollection: every NewList of this class
+  // hands one over.
+  return static_cast<FileOrderCollection*>(List.get());
+}
+
+void CatalogWindow::ResetState() {
+  FindFileText = "";
+  FindMapText = "";
+  Modified = false;
+  Order = kFileNameOrder;
+  SetTitle(FileName);
+  RebuildMapOrder(Rows(), *MapOrderList);
+  DrawView();
+}
+
+void CatalogWindow::ClearCatalog() {
+  FileName.clear();
+  NewList(std::make_unique<FileOrderCollection>());
+  SetMapList(std::make_unique<::MapList>());
+  ResetState();
+}
+
+void CatalogWindow::SetMapList(std::unique_ptr<::MapList> list) {
+  MapList = std::move(list);
+}
+
+void CatalogWindow::SetModified(bool modified) {
+  if (modified == Modified)
+    return;
+  Modified = modified;
+  SetTitle(modified ? "<" + FileName + ">" : FileName);
+}
+
+void CatalogWindow::NewCatalog() {
+  if (Valid(cmClose))
+    ClearCatalog();
+}
+
+bool CatalogWindow::AskFileName(std::string_view title,
+                                uint8_t historyId,
+                                std::string& name) {
+  char rec[kFileNameRecSize] = {};
+  const size_t n = std::min(name.size(), kMaxFileNameLen);
+  rec[0] = static_cast<char>(n);
+  std::memcpy(rec + 1, name.data(), n);
+  auto dialog =
+      std::make_unique<TFileDialog>("*.QVN", title, "~F~ile name",
+                                    fdOKButton | fdNoLoadDir, historyId);
+  if (TProgram::Application == nullptr ||
+      TProgram::Application->ExecuteDialog(std::move(dialog), rec) == cmCancel)
+    return false;
+  name = std::string(StrOf(rec));
+  return true;
+}
+
+void CatalogWindow::ReadCatalog() {
+  const FileContext context = Services.Context();
+  NewList(ReadCatalogFile(FileName, context));
+  SetMapList(ReadMapListFile(FileName, context));
+}
+
+void CatalogWindow::OpenCatalog() {
+  if (!Valid(cmClose))
+    return;
+  std::string name = "*.QVN";
+  if (!AskFileName("Open File", kOpenHistory, name))
+    return;
+  OpenFile(name);
+}
+
+void CatalogWindow::OpenFile(const std::string& name) {
+  ClearCatalog();
+  FileName = name;
+  ReadCatalog();
+  ResetState();
+}
+
+void CatalogWindow::SaveCatalog() {
+  if (List == nullptr || List->Count() <= 0)
+    return;
+  if (FileName.empty()) {
+    SaveCatalogAs();
+    return;
+  }
+  if (WriteCatalogFile(FileName, *Rows(), Services.Context()))
+    SetModified(false);
+  DrawView();
+}
+
+void CatalogWindow::SaveCatalogAs() {
+  if (List == nullptr || List->Count() <= 0)
+    return;
+  std::string name = FileName;
+  if (!AskFileName("Save File", kSaveHistory, name))
+    return;
+  // A failed write leaves the window as it was, modified and under its old
+  // name, so that closing it still asks.
+  if (!WriteCatalogFile(name, *Rows(), Services.Context()))
+    return;
+  FileName = name;
+  SetModified(false);
+  ResetState();
+}
+
+void CatalogWindow::ShowFileNameOrder() {
+  if (Order == kFileNameOrder)
+    return;
+  Order = kFileNameOrder;
+  FocusItem(0);
+  DrawView();
+}
+
+void CatalogWindow::ShowMapOrder() {
+  if (Order == kMapOrder)
+    return;
+  Order = kMapOrder;
+  FocusItem(0);
+  DrawView();
+}
+
+const char* CatalogWindow::CurrentRow() const {
+  if (Order == kMapOrder)
+    return MapOrderList->At(CurRow);
+  return List->At(CurRow);
+}
+
+bool CatalogWindow::InsertRow(std::string_view row) {
+  FileOrderCollection& rows = *Rows();
+  const CountedKey key(row);
+  int32_t index = 0;
+  if (rows.Search(key.get(), index)) {
+    MessageBox(FormatStr("\x03" "Cannot add \"%s\",\r\x03" "duplicate filename.",
+                         {row}),
+               mfInformation | mfOKButton);
+    return false;
+  }
+  char* p = rows.NewRow(row);
+  rows.AtInsert(index, p);
+  MapOrderList->Insert(p);
+  SetLastRow(rows.Count() - 1);
+  int32_t at = index;
+  if (Order == kMapOrder)
+    MapOrderList->Search(p, at);
+  FocusItem(at);
+  return true;
+}
+
+bool CatalogWindow::DeleteCurrentRow() {
+  if (List == nullptr || List->Count() <= 0 || CurRow < 0 ||
+      CurRow >= List->Count())
+    return false;
+  const char* p = CurrentRow();
+  MapOrderList->Delete(p);
+  List->Free(p);
+  SetLastRow(List->Count() - 1);
+  return true;
+}
+
+std::string CatalogWindow::GetText(int32_t index) {
+  if (List == nullptr || index < 0 || index >= List->Count())
+    return {};
+  std::string text;
+  if (Order == kMapOrder) {
+    if (index < MapOrderList->Count())
+      text = StrOf(MapOrderList->At(index));
+  } else {
+    text = StrOf(List->At(index));
+  }
+  if (MapList != nullptr && !text.empty()) {
+    text += ' ';
+    text += MapDescription(*MapList, MapField(text));
+    if (text.size() > 255)
+      text.resize(255);
+  }
+  return text;
+}
+
+void CatalogWindow::Draw() {
+  if (List == nullptr || List->Count() == 0) {
+    DisableCommands(EntryCommands());
+  } else {
+    EnableCommands(EntryCommands());
+    const bool findText =
+        Order == kMapOrder ? !FindMapText.empty() : !FindFileText.empty();
+    if (!findText)
+      DisableCommand(cmFindAgain);
+    if (MapList != nullptr && MapList->Count() > 0)
+      EnableCommands(MapListCommands());
+    else
+      DisableCommands(MapListCommands());
+  }
+  if (TProgram::StatusLine != nullptr)
+    TProgram::StatusLine->DrawView();
+  CollectionListWindow::Draw();
+}
+
+void CatalogWindow::HandleEvent(TEvent& event) {
+  if (event.What == evKeyDown) {
+    // Home and End go to the first and the last row, through the vertical
+    // scroll bar.
+    if (event.KeyDown.Code == kbHome)
+      event.KeyDown.Code = kbCtrlPgUp;
+    else if (event.KeyDown.Code == kbEnd)
+      event.KeyDown.Code = kbCtrlPgDn;
+  }
+  CollectionListWindow::HandleEvent(event);
+  if (event.What == evCommand) {
+    switch (event.Message.Command) {
+      case cmNewCatalog:
+        NewCatalog();
+        break;
+      case cmOpenCatalog:
+        OpenCatalog();
+        break;
+      case cmSaveCatalog:
+        SaveCatalog();
+        break;
+      case cmSaveCatalogAs:
+        SaveCatalogAs();
+        break;
+      case cmAddEntry:
+        AddEntry();
+        break;
+      case cmChangeEntry:
+        ChangeEntry();
+        break;
+      case cmDeleteEntry:
+        DeleteEntry();
+        break;
+      case cmFindEntry:
+        FindEntry();
+        break;
+      case cmFindAgain:
+        FindAgain();
+        break;
+      case cmFileNameOrder:
+        ShowFileNameOrder();
+        break;
+      case cmMapOrder:
+        ShowMapOrder();
+        break;
+      case cmMapList:
+        ShowMapList();
+        break;
+      default:
+        return;
+    }
+    ClearEvent(event);
+  } else if (event.What == evBroadcast) {
+    // Left pending, so that every catalog window on the desktop gets them.
+    if (event.Message.Command == cmSaveCatalog)
+      SaveCatalog();
+    else if (event.Message.Command == cmCloseCatalog)
+      Close();
+  }
+}
+
+bool CatalogWindow::Valid(Command command) {
+  bool ok = true;
+  if ((command == cmClose || command == cmQuit) && IsModified()) {
+    switch (MessageBox(FormatStr("\x03Save changes?\r\r\x03%s", {FileName}),
+                       mfWarning | mfYesNoCancel)) {
+      case cmYes:
+        SaveCatalog();
+        ok = !Modified;
+        break;
+      case cmNo:
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  }
+  return ok && CollectionListWindow::Valid(command);
+}
+
+std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackDir,
+                                             const std::string& fallbackName) {
+  if (!Modified || List == nullptr || List->Count() == 0)
+    return {};
+  const std::string base = FileName.empty()
+                               ? JoinPath(fallbackDir, fallbackName)
+                               : FileName + ".save";
+  return WriteCatalogRecovery(base, *Rows(), Services.Files);
+}
+
+void StoreCatalogWindow(TStream& s, CatalogWindow& window) {
+  // Storing is a window's last use, when the program ends: it gives up its
+  // rows and map list first, so that none of them goes into the stream.
+  window.NewList(nullptr);
+  window.SetMapList(nullptr);
+  StoreCollectionListWindow(s, window);
+  s.WriteFixedStr(window.FileName, kStoredFileNameSize);
+}
+
+void LoadCatalogWindowInto(TStream& s, CatalogWindow& window) {
+  LoadCollectionListWindowInto(s, window);
+  std::string fileName = s.ReadFixedStr(kStoredFileNameSize);
+  if (!s.Ok())
+    return;
+  window.FileName = std::move(fileName);
+  window.MapOrderList = std::make_unique<MapOrderCollection>();
+  if (window.FileName.empty()) {
+    window.NewList(std::make_unique<FileOrderCollection>());
+    window.SetMapList(std::make_unique<::MapList>());
+  } else {
+    window.ReadCatalog();
+  }
+  window.ResetState();
+}
+
+namespace {
+
+std::unique_ptr<TStreamable> LoadCatalogWindow(TStream& s) {
+  auto* services = dynamic_cast<CatalogServices*>(s.Context());
+  if (services == nullptr) {
+    s.Error(stGetError, kCatalogWindowStreamType);
+    return nullptr;
+  }
+  auto window = std::make_unique<CatalogWindow>(TRect(), *services);
+  LoadCatalogWindowInto(s, *window);
+  return window;
+}
+
+void PutCatalogWindow(TStream& s, const TStreamable& object) {
+  // The stream hands over its objects as const; storing a catalog window
+  // empties it, which only the window's owner, the desktop being stored,
+  // can allow, and does.
+  StoreCatalogWindow(
+      s, const_cast<CatalogWindow&>(static_cast<const CatalogWindow&>(object)));
+}
+
+}  // namespace
+
+void RegisterCatalogWindow() {
+  RegisterType(TStreamRec{kCatalogWindowStreamType,
+                          std::type_index(typeid(CatalogWindow)),
+                          LoadCatalogWindow, PutCatalogWindow});
+}

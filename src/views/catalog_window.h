@@ -1,0 +1,133 @@
+// CatalogWindow: the desktop window of one catalog. It holds the rows in
+// file-name order (the inherited List) and the same rows in map order,
+// the catalog's map list, the catalog file's name, and whether there are
+// unsaved changes, which its title shows between "<" and ">". It carries
+// out the catalog commands while it has the focus, asks before unsaved
+// changes are lost, and keeps the row-dependent commands enabled or not
+// each time it is drawn.
+//
+// Stored form: the CollectionListWindow's, with no rows (the window gives
+// them up before it is stored), then the file name as an 80-byte field. A
+// loaded window reads its catalog again from that file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog_collections.h"
+#include "catalog/catalog_entry.h"
+#include "text/fixed_string.h"
+#include "views/catalog_services.h"
+#include "views/list_window.h"
+
+inline constexpr uint16_t kCatalogWindowStreamType = 10050;
+// The longest catalog file name: the stored field holds 79 characters.
+inline constexpr size_t kMaxFileNameLen = 79;
+
+// The order a catalog window shows.
+enum : uint8_t {
+  kFileNameOrder = 0,
+  kMapOrder = 1,
+};
+
+class CatalogWindow : public CollectionListWindow {
+ public:
+  // An empty catalog without a name. The services outlive the window.
+  CatalogWindow(const TRect& bounds, CatalogServices& services);
+  ~CatalogWindow() override;
+
+  void Draw() override;
+  void HandleEvent(TEvent& event) override;
+  // Asks "Save changes?" before a modified catalog is closed or the
+  // program ends.
+  bool Valid(Command command) override;
+  // The row in the order shown, with its map description.
+  std::string GetText(int32_t index) override;
+  // Enter and a double click change the focused row.
+  void SelectItem(int32_t index) override;
+
+  // A fresh start: file-name order, nothing modified, no find texts, the
+  // title from the file name, the map order rebuilt.
+  void ResetState();
+  // An empty catalog without a name.
+  void ClearCatalog();
+  void SetMapList(std::unique_ptr<::MapList> list);
+  void SetModified(bool modified);
+  bool IsModified() const { return Modified; }
+
+  void NewCatalog();
+  // Asks for a file with the Open File dialog and reads it; a name that
+  // does not exist gives an empty catalog under that name.
+  void OpenCatalog();
+  // Reads the catalog file name (a full path) in place of the window's
+  // catalog, as Open does with the name chosen.
+  void OpenFile(const std::string& name);
+  // Writes the rows to the catalog file (Save File first when the catalog
+  // has no name). An empty catalog is never written.
+  void SaveCatalog();
+  void SaveCatalogAs();
+  void ShowFileNameOrder();
+  void ShowMapOrder();
+
+  // The Add, Change and Delete dialogs and what they do to the rows.
+  void AddEntry();
+  void ChangeEntry();
+  void DeleteEntry();
+  // The map list in the Map list dialog, to read.
+  void ShowMapList();
+
+  // Find asks for a file name (file-name order) or a map code (map
+  // order) and focuses the row it would stand at; Find again walks on from
+  // the focused row to the next row that begins with the text, without
+  // wrapping, and says so when there is none.
+  void FindEntry();
+  void FindAgain();
+  void FindByFileName();
+  void FindByMap();
+  void FindNextByFileName();
+  void FindNextByMap();
+
+  // The focused row in the order shown; only while there are rows.
+  const char* CurrentRow() const;
+  // Adds a row (a CatalogRow) to both orders and focuses it; a row whose
+  // file name is there already is refused with a message.
+  bool InsertRow(std::string_view row);
+  // Removes the focused row from both orders.
+  bool DeleteCurrentRow();
+
+  // The rows in file-name order; null only while the window is stored.
+  FileOrderCollection* Rows() const;
+  // Writes the rows of a modified catalog to a new file beside its own
+  // (its name with ".save", ".save.1", ... added), or to fallbackName in
+  // fallbackDir when it has no name; the catalog file is not touched. The
+  // name written, or empty when there was nothing to write or no file
+  // could be made.
+  std::string WriteRecoveryCopy(const std::string& fallbackDir,
+                                const std::string& fallbackName);
+
+  CatalogServices& Services;
+  std::string FileName;
+  std::unique_ptr<MapOrderCollection> MapOrderList;
+  std::unique_ptr<::MapList> MapList;
+  FixedString<12> FindFileText;
+  FixedString<3> FindMapText;
+  bool Modified = false;
+  uint8_t Order = kFileNameOrder;
+
+ private:
+  friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
+  friend void LoadCatalogWindowInto(TStream& s, CatalogWindow& window);
+
+  // Reads the catalog file FileName and its map list.
+  void ReadCatalog();
+  // Runs the file dialog on name; false when it was cancelled.
+  bool AskFileName(std::string_view title, uint8_t historyId,
+                   std::string& name);
+};
+
+// Registers the catalog window with the object streams; the list windows
+// must be registered first. A stream that loads one must carry the
+// program's CatalogServices as its context.
+void RegisterCatalogWindow();

@@ -1,0 +1,56 @@
+#include "views/find_dialogs.h"
+
+#include <memory>
+
+#include "tui/dialogs/button.h"
+#include "tui/dialogs/input_line.h"
+#include "tui/dialogs/label.h"
+#include "views/catalog_commands.h"
+#include "views/entry_dialogs.h"
+#include "views/validators.h"
+
+namespace {
+
+void InsertCancelAndOK(TDialog& dialog) {
+  dialog.Insert(std::make_unique<TButton>(TRect(2, 5, 12, 7), "~C~ancel",
+                                          cmCancel, bfNormal));
+  dialog.Insert(std::make_unique<TButton>(TRect(12, 5, 22, 7), "O~K~", cmOK,
+                                          bfDefault));
+}
+
+}  // namespace
+
+FindFileDialog::FindFileDialog() : TDialog(TRect(0, 0, 24, 8), "Find file") {
+  Options |= ofCentered;
+  TInputLine* line = Insert(std::make_unique<TInputLine>(
+      TRect(8, 2, 22, 3), 12, std::make_unique<FileNameValidator>()));
+  Insert(std::make_unique<TLabel>(TRect(1, 2, 7, 3), "File:", line));
+  InsertCancelAndOK(*this);
+  SelectNext(true);
+}
+
+FindMapDialog::FindMapDialog(const ::MapList* mapList)
+    : TDialog(TRect(0, 0, 24, 8), "Find map"), MapList(mapList) {
+  Options |= ofCentered;
+  MapLine = Insert(std::make_unique<TInputLine>(
+      TRect(7, 2, 12, 3), 3, std::make_unique<MapCodeValidator>(nullptr)));
+  Insert(std::make_unique<TLabel>(TRect(1, 2, 6, 3), "Map:", MapLine));
+  if (MapList != nullptr && MapList->Count() > 0) {
+    Insert(std::make_unique<TButton>(TRect(12, 2, 17, 4), "\x19", cmMapList,
+                                     bfNormal));
+  }
+  InsertCancelAndOK(*this);
+  SelectNext(true);
+}
+
+void FindMapDialog::HandleEvent(TEvent& event) {
+  TDialog::HandleEvent(event);
+  if (event.What == evCommand && event.Message.Command == cmMapList) {
+    PickMap();
+    ClearEvent(event);
+  }
+}
+
+void FindMapDialog::PickMap() {
+  PickMapInto(MapList, MapLine);
+}
