@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all setup build build-asan build-fuzz run test test-unit test-asan test-fuzz bench clean
+.PHONY: all setup build build-asan build-fuzz run install test test-unit test-asan test-fuzz bench clean
 
 all: build
 
@@ -24,9 +24,13 @@ build-fuzz: setup
 	  -DCMAKE_CXX_COMPILER=clang++ -DQVN_FUZZ=ON -DQVN_TESTS=OFF -DQVN_BENCH=OFF
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 
-# Until the catalog application lands, this starts the framework's demo.
 run: build
-	./build/tests/demo/framework_demo
+	./build/quirvane
+
+# Installs the program and its man page under PREFIX (or the
+# CMAKE_INSTALL_PREFIX the build was configured with, /usr/local by default).
+install: build
+	$(CMAKE) --install build $(if $(PREFIX),--prefix $(PREFIX))
 
 test-unit: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
