@@ -42,24 +42,33 @@ void ListWindow::Draw() {
     BottomLine = Size.y - 3;
     RightCol = Size.x - 3;
     AdjustTopRow();
-    const int width = std::max(RightCol + 1, 0);
-    for (int32_t line = 0; line <= BottomLine; ++line) {
-      const int64_t i = static_cast<int64_t>(TopRow) + line;
-      const std::string text =
-          i > LastRow ? std::string() : GetText(static_cast<int32_t>(i));
-      MaxLen = std::max(MaxLen, static_cast<int32_t>(text.size()));
-      std::string_view shown;
-      if (static_cast<size_t>(LeftCol) < text.size())
-        shown = std::string_view(text).substr(LeftCol, width);
-      TDrawBuffer b;
-      const uint8_t color =
-          GetColor(i == CurRow ? kSelectedText : kNormalText) & 0xFF;
-      b.MoveChar(0, ' ', color, width);
-      b.MoveStr(0, shown, color);
-      WriteLine(1, line + 1, width, 1, b);
-    }
+    DrawRows();
   }
+  const int32_t shownFrom = LeftCol;
   UpdateScrollBars();
+  // When the rows on screen all fit again, the bar goes and the rows come
+  // back to the left edge: show them from there at once.
+  if (LeftCol != shownFrom && LastRow >= 0)
+    DrawRows();
+}
+
+void ListWindow::DrawRows() {
+  const int width = std::max(RightCol + 1, 0);
+  for (int32_t line = 0; line <= BottomLine; ++line) {
+    const int64_t i = static_cast<int64_t>(TopRow) + line;
+    const std::string text =
+        i > LastRow ? std::string() : GetText(static_cast<int32_t>(i));
+    MaxLen = std::max(MaxLen, static_cast<int32_t>(text.size()));
+    std::string_view shown;
+    if (static_cast<size_t>(LeftCol) < text.size())
+      shown = std::string_view(text).substr(LeftCol, width);
+    TDrawBuffer b;
+    const uint8_t color =
+        GetColor(i == CurRow ? kSelectedText : kNormalText) & 0xFF;
+    b.MoveChar(0, ' ', color, width);
+    b.MoveStr(0, shown, color);
+    WriteLine(1, line + 1, width, 1, b);
+  }
 }
 
 void ListWindow::AdjustTopRow() {

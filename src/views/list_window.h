@@ -78,6 +78,8 @@ class ListWindow : public TWindow {
  protected:
   // Keeps the focused row on screen (Draw only).
   void AdjustTopRow();
+  // The rows from TopRow on, one per interior line, measuring MaxLen.
+  void DrawRows();
   // Shows, hides and sets the scroll bars after the rows.
   void UpdateScrollBars();
 
