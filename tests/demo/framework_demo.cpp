@@ -1,10 +1,16 @@
 // A small program on the framework alone, for trying it by hand and for
 // the end-to-end tests: a desktop with numbered windows, a menu bar, a
-// status line, hot keys and a menu item whose command can be switched off.
+// status line, hot keys, a menu item whose command can be switched off and
+// a dialog that names the front window.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "tui/dialogs/button.h"
+#include "tui/dialogs/dialog.h"
+#include "tui/dialogs/input_line.h"
+#include "tui/dialogs/label.h"
 #include "tui/terminal/curses_terminal.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/desktop.h"
@@ -23,7 +29,17 @@ enum : Command {
   cmToggle = 102,
   // Can be disabled, so below 256.
   cmSometimes = 103,
+  cmName = 104,
 };
+
+constexpr int kNameLength = 30;
+
+// The name dialog's record: its input line's counted string.
+struct NameRecord {
+  uint8_t Length = 0;
+  char Text[kNameLength] = {};
+};
+static_assert(sizeof(NameRecord) == kNameLength + 1);
 
 // A window that shows its number and where its scroll bar stands, so that
 // keys reaching the bar show on screen.
@@ -84,6 +100,9 @@ class DemoApp : public TApplication {
         else
           EnableCommand(cmSometimes);
         break;
+      case cmName:
+        NameFrontWindow();
+        break;
       default:
         return;
     }
@@ -97,6 +116,28 @@ class DemoApp : public TApplication {
     InsertWindow(std::make_unique<DemoWindow>(r, count_));
   }
 
+  // The name typed into the dialog becomes the front window's title.
+  void NameFrontWindow() {
+    auto* window = dynamic_cast<TWindow*>(Desktop->Current);
+    if (window == nullptr)
+      return;
+    auto d = std::make_unique<TDialog>(TRect(0, 0, 40, 10), "Name");
+    d->Options |= ofCentered;
+    auto* line = d->Insert(
+        std::make_unique<TInputLine>(TRect(3, 3, 37, 4), kNameLength));
+    d->Insert(std::make_unique<TLabel>(TRect(2, 2, 10, 3), "~T~itle", line));
+    d->Insert(
+        std::make_unique<TButton>(TRect(8, 6, 18, 8), "O~K~", cmOK, bfDefault));
+    d->Insert(std::make_unique<TButton>(TRect(22, 6, 32, 8), "Cancel", cmCancel,
+                                        bfNormal));
+    d->SelectNext(true);
+    NameRecord record;
+    if (ExecuteDialog(std::move(d), &record) != cmOK)
+      return;
+    window->Title.assign(record.Text, record.Length);
+    window->Frame->DrawView();
+  }
+
   static std::unique_ptr<TMenuBar> DemoMenuBar(TRect r) {
     r.b.y = r.a.y + 1;
     return std::make_unique<TMenuBar>(
@@ -107,6 +148,7 @@ class DemoApp : public TApplication {
                 {MenuItem("~N~ew window", cmNewWindow, kbF3, hcNoContext, "F3"),
                  MenuItem("~G~reet", cmGreet, kbCtrlG, hcNoContext, "Ctrl+G"),
                  MenuItem("~S~ometimes", cmSometimes, kbF4, hcNoContext, "F4"),
+                 MenuItem("N~a~me...", cmName, kbF7, hcNoContext, "F7"),
                  MenuLine(), MenuItem("~D~OS shell", cmDosShell),
                  MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
             SubMenu(
@@ -141,10 +183,12 @@ class DemoApp : public TApplication {
 }  // namespace
 
 int main() {
+  std::string whyNot;
   std::unique_ptr<Terminal> terminal =
-      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+      OpenCursesTerminal(TerminalOptionsFromEnvironment(), &whyNot);
   if (terminal == nullptr) {
-    std::fputs("framework_demo: cannot use this terminal\n", stderr);
+    std::fprintf(stderr, "framework_demo: cannot use this terminal: %s\n",
+                 whyNot.c_str());
     return 1;
   }
   {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/harness.h"
 
@@ -49,6 +50,14 @@ class Demo : public ::testing::Test {
         return r;
     }
     return -1;
+  }
+
+  // Row by row, so that a failure names the rows that differ.
+  void ExpectScreen(const std::vector<std::string>& rows,
+                    const std::string& what) {
+    ASSERT_EQ(session_->Rows(), static_cast<int>(rows.size())) << what;
+    for (int r = 0; r < session_->Rows(); ++r)
+      EXPECT_EQ(session_->RowText(r), rows[r]) << what << ", row " << r;
   }
 
   // Waits until the screen settles, then reads where a title stands.
@@ -248,6 +257,94 @@ TEST_F(Demo, FollowsATerminalResize) {
   for (int r = 1; r < 11; ++r)
     corners += e2e::ColumnOf(s.RowText(r), "╚") != -1;
   EXPECT_EQ(corners, 1) << s.Dump();
+}
+
+// Sizes from one to another by single steps, as a corner drag sends them.
+std::vector<std::pair<int, int>> Steps(int rows,
+                                       int cols,
+                                       int toRows,
+                                       int toCols) {
+  std::vector<std::pair<int, int>> sizes;
+  while (rows != toRows || cols != toCols) {
+    rows += (toRows > rows) - (toRows < rows);
+    cols += (toCols > cols) - (toCols < cols);
+    sizes.emplace_back(rows, cols);
+  }
+  return sizes;
+}
+
+TEST_F(Demo, ReturningToTheFirstSizeGivesTheLayoutBack) {
+  std::vector<std::pair<int, int>> stepwise = Steps(25, 80, 31, 92);
+  for (const auto& size : Steps(31, 92, 25, 80))
+    stepwise.push_back(size);
+  // Each size is shown before the next unless the sizes come as fast as
+  // a drag sends them.
+  const struct {
+    const char* Name;
+    std::vector<std::pair<int, int>> Sizes;
+    bool Dragged;
+  } cases[] = {
+      {"smaller than a window", {{6, 20}, {25, 80}}, false},
+      {"larger", {{40, 120}, {25, 80}}, false},
+      {"step by step", stepwise, true},
+  };
+  for (const auto& c : cases) {
+    Start(25, 80);
+    e2e::Session& s = *session_;
+    const std::vector<std::string> before = s.ScreenRows();
+    for (const auto& [rows, cols] : c.Sizes) {
+      s.Resize(rows, cols);
+      if (!c.Dragged) {
+        ASSERT_TRUE(s.WaitForTextOnRow(rows - 1, "Alt+X")) << c.Name;
+      }
+    }
+    ASSERT_TRUE(s.WaitForTextOnRow(24, "Alt+X Exit")) << c.Name;
+    ASSERT_TRUE(s.WaitQuiet(e2e::Millis(200))) << c.Name;
+    ExpectScreen(before, c.Name);
+  }
+}
+
+TEST_F(Demo, ADialogOpenThroughResizesStaysWholeAndComesBack) {
+  e2e::Session& s = *session_;
+  // The corners and the left and right edge of a box, line by line, and
+  // what they are for a whole double frame.
+  auto edges = [&](int top, int left, int bottom, int right) {
+    std::string cells;
+    for (int row = top; row <= bottom; ++row)
+      cells += s.CellAt(row, left).Text + s.CellAt(row, right).Text;
+    return cells;
+  };
+  auto whole = [](int lines) {
+    std::string cells = "╔╗";
+    for (int i = 2; i < lines; ++i)
+      cells += "║║";
+    return cells + "╚╝";
+  };
+  s.Key("F7");
+  ASSERT_TRUE(s.WaitForText("Cancel"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  const std::vector<std::string> before = s.ScreenRows();
+  // Centred on the desktop: columns 20..59, lines 7..16.
+  ASSERT_EQ(edges(7, 20, 16, 59), whole(10)) << s.Dump();
+  s.Resize(40, 120);
+  ASSERT_TRUE(s.WaitForTextOnRow(39, "Alt+X Exit"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(edges(7, 20, 16, 59), whole(10)) << s.Dump();
+  // On 30 x 8 it fills the desktop, lines 1 to 6, with its frame whole:
+  // no control writes over it.
+  s.Resize(8, 30);
+  ASSERT_TRUE(s.WaitForTextOnRow(7, "Alt+X"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  EXPECT_EQ(edges(1, 0, 6, 29), whole(6)) << s.Dump();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForTextOnRow(24, "Alt+X Exit"));
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(200)));
+  ExpectScreen(before, "back at 80 x 25");
+  // It still works: the name typed becomes the front window's title.
+  s.Type("Ada");
+  s.Key("Enter");
+  ASSERT_TRUE(s.WaitForTextGone("Cancel"));
+  EXPECT_EQ(SettledTitleRow("Ada"), TopOf(3));
 }
 
 TEST(DemoMonochrome, NoColorDrawsWithoutColours) {

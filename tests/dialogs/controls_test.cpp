@@ -15,6 +15,9 @@
 #include "tui/dialogs/label.h"
 #include "tui/dialogs/static_text.h"
 #include "tui/dialogs/validator.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/frame.h"
+#include "tui/widgets/scroll_bar.h"
 
 namespace {
 
@@ -832,6 +835,66 @@ TEST_F(CommandsKept, DialogLooksAndBehavesAsAGreyDialog) {
   EXPECT_EQ(Cells(root.Screen, 2, 1, 24), "╔═[■]═══ About ════════╗");
   EXPECT_EQ(root.Screen.At(2, 1).Attr, kFrameActive);
   EXPECT_EQ(root.Screen.At(5, 3).Attr >> 4, 0x7) << "grey inside";
+}
+
+TEST_F(CommandsKept, ADialogShrunkByTheDesktopKeepsItsControlsInside) {
+  test::TestRoot root{{120, 40}};
+  auto* desktop = root.Insert(std::make_unique<TDesktop>(TRect(0, 1, 80, 24)));
+  auto* d =
+      desktop->Insert(std::make_unique<TDialog>(TRect(20, 5, 60, 15), "Name"));
+  auto* line = d->Insert(std::make_unique<TInputLine>(TRect(3, 3, 35, 4), 30));
+  d->Insert(std::make_unique<TLabel>(TRect(2, 2, 10, 3), "~N~ame", line));
+  // A scroll bar follows its grow mode, and stays inside even so.
+  d->Insert(std::make_unique<TScrollBar>(TRect(37, 2, 38, 6)));
+  d->Insert(
+      std::make_unique<TButton>(TRect(8, 7, 18, 9), "O~K~", cmOK, bfDefault));
+  d->Insert(std::make_unique<TButton>(TRect(22, 7, 32, 9), "Cancel", cmCancel,
+                                      bfNormal));
+  d->SelectNext(true);
+  line->Data = "typed";
+  line->DrawView();
+  auto controls = [&] {
+    std::vector<TRect> bounds;
+    for (int i = 0; i < d->SubViewCount(); ++i)
+      bounds.push_back(d->SubViewAt(i)->GetBounds());
+    return bounds;
+  };
+  auto picture = [&] {
+    std::vector<std::string> rows;
+    for (int y = 1; y < 24; ++y)
+      rows.push_back(Cells(root.Screen, 0, y, 80));
+    return rows;
+  };
+  const std::vector<TRect> placed = controls();
+  const std::vector<std::string> shown = picture();
+
+  desktop->Locate(TRect(0, 1, 120, 39));
+  EXPECT_EQ(d->GetBounds(), TRect(20, 5, 60, 15));
+  EXPECT_EQ(controls(), placed);
+  // 30 x 6: the dialog fills the desktop, every control inside its frame.
+  desktop->Locate(TRect(0, 1, 30, 7));
+  EXPECT_EQ(d->GetBounds(), TRect(0, 0, 30, 6));
+  EXPECT_EQ(d->Frame->GetBounds(), TRect(0, 0, 30, 6));
+  for (int i = 0; i < d->SubViewCount(); ++i) {
+    const TRect r = d->SubViewAt(i)->GetBounds();
+    if (d->SubViewAt(i) != d->Frame) {
+      EXPECT_TRUE(r.a.x >= 1 && r.a.y >= 1 && r.b.x <= 29 && r.b.y <= 5)
+          << i << ": " << r.a.x << ',' << r.a.y << ' ' << r.b.x << ',' << r.b.y;
+    }
+  }
+  EXPECT_EQ(Cells(root.Screen, 0, 1, 30), "╔═[■]═══════ Name ═══════════╗");
+  for (int y = 2; y < 6; ++y) {
+    EXPECT_EQ(Cells(root.Screen, 0, y, 1), "║") << y;
+    EXPECT_EQ(Cells(root.Screen, 29, y, 1), "║") << y;
+  }
+  EXPECT_EQ(Cells(root.Screen, 0, 6, 1), "╚");
+  desktop->Locate(TRect(0, 1, 80, 24));
+  EXPECT_EQ(d->GetBounds(), TRect(20, 5, 60, 15));
+  EXPECT_EQ(controls(), placed);
+  const std::vector<std::string> back = picture();
+  for (size_t y = 0; y < shown.size(); ++y)
+    EXPECT_EQ(back[y], shown[y]) << "line " << y + 1;
+  EXPECT_EQ(line->Data, "typed");
 }
 
 TEST_F(CommandsKept, FramedStaticTextOutlinedByTheDialogFrame) {

@@ -264,6 +264,103 @@ TEST_F(BoxFixture, LookupErrorText) {
             std::string::npos);
 }
 
+// Counts its destruction, and closes itself on F2.
+class CountedDialog : public TDialog {
+ public:
+  explicit CountedDialog(int& destroyed)
+      : TDialog(TRect(20, 8, 60, 17), "Counted"), destroyed_(destroyed) {
+    Insert(
+        std::make_unique<TButton>(TRect(5, 6, 15, 8), "O~K~", cmOK, bfDefault));
+    Insert(std::make_unique<TButton>(TRect(20, 6, 30, 8), "Cancel", cmCancel,
+                                     bfNormal));
+    SelectNext(true);
+  }
+  ~CountedDialog() override { ++destroyed_; }
+  void HandleEvent(TEvent& event) override {
+    TDialog::HandleEvent(event);
+    if (event.What == evKeyDown && event.KeyDown.Code == kbF2) {
+      ClearEvent(event);
+      Close();
+    }
+  }
+
+ private:
+  int& destroyed_;
+};
+
+TEST_F(BoxFixture, ExecuteDialogDestroysTheDialogOnceHoweverItEnds) {
+  // The dialog stands on screen lines 9 to 17 from column 20: the close
+  // icon at 22..24 of line 9, the buttons on line 15.
+  const struct {
+    const char* Name;
+    std::function<void()> Press;
+    Command Result;
+  } ways[] = {
+      {"Esc", [&] { terminal.Key(kbEsc); }, cmCancel},
+      {"close icon",
+       [&] {
+         terminal.Mouse(Action::Press, 23, 9);
+         terminal.Mouse(Action::Release, 23, 9);
+       },
+       cmCancel},
+      {"Alt+F3", [&] { terminal.Key(kbAltF3); }, cmCancel},
+      {"Cancel button",
+       [&] {
+         terminal.Mouse(Action::Press, 43, 15);
+         terminal.Mouse(Action::Release, 43, 15);
+       },
+       cmCancel},
+      {"OK button", [&] { terminal.Key(kbEnter); }, cmOK},
+      {"its own Close", [&] { terminal.Key(kbF2); }, cmCancel},
+  };
+  for (const auto& way : ways) {
+    int destroyed = 0;
+    Then([&] {
+      EXPECT_EQ(destroyed, 0) << way.Name;
+      way.Press();
+    });
+    EXPECT_EQ(
+        app.ExecuteDialog(std::make_unique<CountedDialog>(destroyed), nullptr),
+        way.Result)
+        << way.Name;
+    EXPECT_EQ(destroyed, 1) << way.Name;
+    CollectDestroyed();
+    EXPECT_EQ(destroyed, 1) << way.Name;
+    EXPECT_TRUE(Script.empty()) << way.Name;
+    EXPECT_TRUE(terminal.Inputs.empty()) << way.Name;
+  }
+  EXPECT_EQ(TProgram::Desktop->SubViewCount(), 1) << "only the background";
+}
+
+TEST_F(BoxFixture, ABoxOpenWhileTheScreenResizesComesBackAsItWas) {
+  for (const TPoint size : {TPoint{120, 40}, TPoint{30, 8}, TPoint{80, 25}})
+    Then([this, size] { terminal.Resize(size); });
+  ThenKey(kbEsc);
+  EXPECT_EQ(MessageBox("Question?", mfConfirmation | mfYesNoCancel), cmCancel);
+  ASSERT_EQ(Shown.size(), 4u);
+  EXPECT_EQ(test::ScreenText(Shown[3]), test::ScreenText(Shown[0]));
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x)
+      ASSERT_EQ(Shown[3].At(x, y).Attr, Shown[0].At(x, y).Attr)
+          << x << ',' << y;
+  }
+  // On the larger screen the box stays where it was.
+  EXPECT_EQ(Shown[1].At(20, 8).Char, 201);
+  EXPECT_EQ(Shown[1].At(59, 16).Char, 188);
+  // On 30 x 8 it fills the desktop, its frame whole and its buttons
+  // inside it.
+  const TScreenBuffer& small = Shown[2];
+  EXPECT_EQ(small.At(0, 1).Char, 201);
+  EXPECT_EQ(small.At(29, 1).Char, 187);
+  EXPECT_EQ(small.At(0, 6).Char, 200);
+  EXPECT_EQ(small.At(29, 6).Char, 188);
+  for (int y = 2; y < 6; ++y) {
+    EXPECT_EQ(small.At(0, y).Char, 186) << y;
+    EXPECT_EQ(small.At(29, y).Char, 186) << y;
+  }
+  EXPECT_NE(test::ScreenText(small).find("Cancel"), std::string::npos);
+}
+
 TEST(MakeMessageBox, FirstButtonIsTheFocusedDefault) {
   const auto box = MakeMessageBox(TRect(0, 0, 40, 9), "Text",
                                   mfConfirmation | mfYesNoCancel);

@@ -1,4 +1,5 @@
-// Tiling, cascading and cycling the desktop's windows.
+// Tiling, cascading and cycling the desktop's windows, and the bounds they
+// keep when the desktop changes size.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -91,6 +92,96 @@ TEST_F(DesktopFixture, NextVisitsEveryWindowAndPrevSendsTheCurrentBack) {
   root.Dispatch();
   EXPECT_EQ(desktop->Current, w[1]);
   EXPECT_EQ(desktop->IndexOf(w[2]), 1) << "just in front of the background";
+}
+
+// The bounds a window was last given stay its own while the desktop
+// shrinks and grows again.
+struct PlacementFixture : DesktopFixture {
+  TWindow* Add(const TRect& r) {
+    return desktop->Insert(std::make_unique<TWindow>(r, "W", 0));
+  }
+  // As the program's resize gives it: the lines between the first and
+  // the last.
+  void SizeTo(int cols, int rows) {
+    desktop->Locate(TRect(0, 1, cols, 1 + rows));
+  }
+};
+
+TEST_F(PlacementFixture, BoundsGivenWhileSmallBecomeTheWindowsOwn) {
+  TWindow* located = Add(TRect(3, 1, 39, 13));
+  TWindow* untouched = Add(TRect(6, 2, 42, 14));
+  TWindow* dragged = Add(TRect(9, 3, 45, 15));
+  SizeTo(30, 8);
+  EXPECT_EQ(dragged->GetBounds(), TRect(0, 0, 30, 8));
+  located->Locate(TRect(2, 1, 20, 7));
+  root.CommandEvent(cmResize);
+  root.Key(kbRight);
+  root.Key(kbRight);
+  root.Key(kbEnter);
+  root.Dispatch();
+  SizeTo(80, 23);
+  EXPECT_EQ(located->GetBounds(), TRect(2, 1, 20, 7));
+  EXPECT_EQ(untouched->GetBounds(), TRect(6, 2, 42, 14));
+  EXPECT_EQ(dragged->GetBounds(), TRect(2, 0, 32, 8));
+}
+
+TEST_F(PlacementFixture, ADragThatEndsWhereItBeganChangesNothing) {
+  TWindow* w = Add(TRect(9, 3, 45, 15));
+  SizeTo(30, 8);
+  // Enter at once, Esc after a move, and a press on the title let go
+  // where it was pressed.
+  root.CommandEvent(cmResize);
+  root.Key(kbEnter);
+  root.CommandEvent(cmResize);
+  root.Key(kbRight);
+  root.Key(kbDown, kbShift);
+  root.Key(kbEsc);
+  root.MouseAt(evMouseDown, {10, 1});
+  root.MouseAt(evMouseUp, {10, 1});
+  root.DispatchAll();
+  EXPECT_EQ(w->GetBounds(), TRect(0, 0, 30, 8));
+  SizeTo(80, 23);
+  EXPECT_EQ(w->GetBounds(), TRect(9, 3, 45, 15));
+}
+
+TEST_F(PlacementFixture, TiledAndCascadedBoundsComeBack) {
+  const std::vector<TWindow*> windows = Open(3);
+  for (const bool tile : {true, false}) {
+    if (tile)
+      desktop->Tile(desktop->GetExtent());
+    else
+      desktop->Cascade(desktop->GetExtent());
+    std::vector<TRect> arranged;
+    for (TWindow* w : windows)
+      arranged.push_back(w->GetBounds());
+    SizeTo(40, 10);
+    for (TWindow* w : windows) {
+      EXPECT_TRUE(w->GetBounds().a.x >= 0 && w->GetBounds().b.x <= 40 &&
+                  w->GetBounds().a.y >= 0 && w->GetBounds().b.y <= 10)
+          << (tile ? "tiled" : "cascaded");
+    }
+    SizeTo(80, 23);
+    for (size_t i = 0; i < windows.size(); ++i)
+      EXPECT_EQ(windows[i]->GetBounds(), arranged[i])
+          << (tile ? "tiled " : "cascaded ") << i;
+  }
+}
+
+TEST_F(PlacementFixture, AZoomedWindowFillsEverySizeAndUnzoomsToItsBounds) {
+  TWindow* w = Add(TRect(10, 5, 46, 17));
+  SizeTo(40, 10);
+  EXPECT_EQ(w->GetBounds(), TRect(4, 0, 40, 10));
+  w->Zoom();
+  EXPECT_TRUE(w->IsZoomed());
+  EXPECT_EQ(w->GetBounds(), TRect(0, 0, 40, 10));
+  SizeTo(80, 23);
+  EXPECT_EQ(w->GetBounds(), TRect(0, 0, 80, 23));
+  SizeTo(20, 4);
+  EXPECT_EQ(w->GetBounds(), TRect(0, 0, 20, kMinWinSize.y));
+  SizeTo(80, 23);
+  w->Zoom();
+  EXPECT_FALSE(w->IsZoomed());
+  EXPECT_EQ(w->GetBounds(), TRect(10, 5, 46, 17));
 }
 
 TEST_F(DesktopFixture, BackgroundIsTheLightShade) {

@@ -2,12 +2,19 @@
 // resizing, the mouse's timing and the standard services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/memory_terminal.h"
 #include "support/screen_text.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/desktop.h"
+#include "tui/widgets/scroll_bar.h"
 #include "tui/widgets/status_line.h"
 #include "tui/widgets/window.h"
 
@@ -76,10 +83,140 @@ TEST_F(ProgramFixture, ResizeFollowsTheTerminalAndKeepsWindowsInside) {
   EXPECT_EQ(app.Size, (TPoint{40, 12}));
   EXPECT_EQ(terminal.Shown.Size(), (TPoint{40, 12}));
   EXPECT_EQ(TProgram::Desktop->GetBounds(), TRect(0, 1, 40, 11));
-  const TRect desk = TProgram::Desktop->GetExtent();
-  EXPECT_GE(w->Origin.x, 0);
-  EXPECT_LE(w->GetBounds().b.x, desk.b.x);
-  EXPECT_LE(w->GetBounds().b.y, desk.b.y);
+  EXPECT_EQ(w->GetBounds(), TRect(0, 0, 40, 10));
+}
+
+// Every view's bounds under a view, one line each, indented by depth.
+void DescribeLayout(const TView& view, std::ostringstream& out, int depth) {
+  const TRect r = view.GetBounds();
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << r.a.x << ','
+      << r.a.y << ' ' << r.b.x << ',' << r.b.y << '\n';
+  if (const auto* group = dynamic_cast<const TGroup*>(&view)) {
+    for (int i = 0; i < group->SubViewCount(); ++i)
+      DescribeLayout(*group->SubViewAt(i), out, depth + 1);
+  }
+}
+
+std::string Layout(const TView& root) {
+  std::ostringstream out;
+  DescribeLayout(root, out, 0);
+  return out.str();
+}
+
+// The framework demo's windows: 36 x 12, stepped down and right, with a
+// scroll bar on the frame; the one at the back is zoomed.
+struct ResizeFixture : ProgramFixture {
+  ResizeFixture() {
+    for (int n = 1; n <= 3; ++n) {
+      auto w = std::make_unique<TWindow>(TRect(3 * n, n, 3 * n + 36, n + 12),
+                                         "W", static_cast<int16_t>(n));
+      w->StandardScrollBar(sbVertical);
+      windows.push_back(app.InsertWindow(std::move(w)));
+    }
+    windows[0]->Zoom();
+    start = Layout(app);
+  }
+
+  void ResizeTo(TPoint size) {
+    terminal.Resize(size);
+    TEvent e;
+    app.GetEvent(e);
+    ASSERT_EQ(app.Size, size);
+  }
+
+  // Each window inside the desktop as far as its size allows: moved in
+  // only as far as needed and shrunk only where it cannot fit, the zoomed
+  // one over the whole desktop; each frame and scroll bar on the window's
+  // edge.
+  void ExpectFitted(const std::string& step) {
+    const TPoint room = TProgram::Desktop->Size;
+    EXPECT_EQ(TProgram::Desktop->GetBounds(),
+              TRect(0, 1, app.Size.x, std::max(1, app.Size.y - 1)))
+        << step;
+    auto axis = [&](int at, int size, int placedAt, int placedSize, int space,
+                    int min, const char* name) {
+      const int fitted = std::max(min, std::min(placedSize, space));
+      EXPECT_EQ(size, fitted) << step << ' ' << name;
+      EXPECT_EQ(at, std::max(0, std::min(placedAt, space - fitted)))
+          << step << ' ' << name;
+    };
+    for (size_t i = 0; i < windows.size(); ++i) {
+      const TWindow& w = *windows[i];
+      const TRect r = w.GetBounds();
+      const TRect want = i == 0 ? TRect(TPoint{}, room) : Start(i);
+      axis(r.a.x, r.Width(), want.a.x, want.Width(), room.x, kMinWinSize.x,
+           "x");
+      axis(r.a.y, r.Height(), want.a.y, want.Height(), room.y, kMinWinSize.y,
+           "y");
+      EXPECT_EQ(w.SubViewAt(0)->GetBounds(), w.GetExtent()) << step;
+      EXPECT_EQ(w.SubViewAt(1)->GetBounds(),
+                TRect(r.Width() - 1, 1, r.Width(), r.Height() - 1))
+          << step;
+    }
+  }
+
+  static TRect Start(size_t i) {
+    const int n = static_cast<int>(i) + 1;
+    return TRect(3 * n, n, 3 * n + 36, n + 12);
+  }
+
+  std::vector<TWindow*> windows;
+  std::string start;
+};
+
+struct ResizeCase {
+  const char* Name;
+  std::vector<TPoint> Sizes;
+};
+
+// Sizes from one to another by single steps, as a corner drag sends them.
+std::vector<TPoint> Steps(TPoint from, TPoint to) {
+  std::vector<TPoint> sizes;
+  TPoint at = from;
+  while (at != to) {
+    at.x += (to.x > at.x) - (to.x < at.x);
+    at.y += (to.y > at.y) - (to.y < at.y);
+    sizes.push_back(at);
+  }
+  return sizes;
+}
+
+std::vector<TPoint> There(TPoint size) {
+  std::vector<TPoint> sizes = Steps({80, 25}, size);
+  const std::vector<TPoint> back = Steps(size, {80, 25});
+  sizes.insert(sizes.end(), back.begin(), back.end());
+  return sizes;
+}
+
+std::vector<TPoint> Storm() {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> cols(1, 200);
+  std::uniform_int_distribution<int> rows(1, 70);
+  std::vector<TPoint> sizes;
+  for (int i = 0; i < 300; ++i)
+    sizes.push_back({cols(random), rows(random)});
+  sizes.push_back({80, 25});
+  return sizes;
+}
+
+TEST_F(ResizeFixture, EveryWindowStaysFittedAndTheLayoutComesBack) {
+  const ResizeCase cases[] = {
+      {"smaller than a window, and back", {{20, 6}, {80, 25}}},
+      {"larger, and back", {{120, 40}, {80, 25}}},
+      {"one line, one column", {{1, 1}, {80, 25}}},
+      {"step by step to 100 x 35 and back", There({100, 35})},
+      {"step by step to 40 x 10 and back", There({40, 10})},
+      {"random sizes", Storm()},
+  };
+  for (const ResizeCase& c : cases) {
+    for (size_t i = 0; i < c.Sizes.size(); ++i) {
+      const TPoint size = c.Sizes[i];
+      ResizeTo(size);
+      ExpectFitted(std::string(c.Name) + " at " + std::to_string(size.x) + "x" +
+                   std::to_string(size.y));
+    }
+    EXPECT_EQ(Layout(app), start) << c.Name;
+  }
 }
 
 TEST_F(ProgramFixture, CommandSetChangesReachTheViewsWhenIdle) {
@@ -126,6 +263,69 @@ TEST_F(ProgramFixture, ExecuteDialogSetsAndReadsTheRecordUnlessCancelled) {
   terminal.Key(kbEsc);
   EXPECT_EQ(app.ExecuteDialog(std::make_unique<Doubler>(), &record), cmCancel);
   EXPECT_EQ(record, 42);
+}
+
+// Counts its destruction, and closes itself on F2.
+class ClosingWindow : public TWindow {
+ public:
+  explicit ClosingWindow(int& destroyed)
+      : TWindow(TRect(10, 5, 40, 15), "Modal", 0), destroyed_(destroyed) {}
+  ~ClosingWindow() override { ++destroyed_; }
+  void HandleEvent(TEvent& event) override {
+    TWindow::HandleEvent(event);
+    if (event.What == evKeyDown && event.KeyDown.Code == kbF2) {
+      ClearEvent(event);
+      Close();
+    }
+  }
+
+ private:
+  int& destroyed_;
+};
+
+TEST_F(ProgramFixture, AModalWindowClosedAnyWayEndsItsLoopAndStaysItsOwners) {
+  // The close icon: columns 12 to 14 of the window's top line, screen
+  // line 6.
+  const struct {
+    const char* Name;
+    std::function<void()> Queue;
+  } ways[] = {
+      {"close icon",
+       [&] {
+         terminal.Mouse(Action::Press, 13, 6);
+         terminal.Mouse(Action::Release, 13, 6);
+       }},
+      {"Alt+F3", [&] { terminal.Key(kbAltF3); }},
+      {"its own Close", [&] { terminal.Key(kbF2); }},
+  };
+  for (const auto& way : ways) {
+    int destroyed = 0;
+    way.Queue();
+    EXPECT_EQ(
+        app.ExecuteDialog(std::make_unique<ClosingWindow>(destroyed), nullptr),
+        cmCancel)
+        << way.Name;
+    EXPECT_EQ(destroyed, 1) << way.Name << ": by ExecuteDialog, once";
+
+    auto lent = std::make_unique<ClosingWindow>(destroyed);
+    way.Queue();
+    EXPECT_EQ(TProgram::Desktop->ExecView(lent.get()), cmCancel) << way.Name;
+    CollectDestroyed();
+    EXPECT_EQ(lent->Owner, nullptr) << way.Name;
+    EXPECT_EQ(destroyed, 1) << way.Name << ": still its caller's";
+    lent.reset();
+
+    TWindow* owned =
+        app.InsertWindow(std::make_unique<ClosingWindow>(destroyed));
+    way.Queue();
+    EXPECT_EQ(TProgram::Desktop->ExecView(owned), cmCancel) << way.Name;
+    CollectDestroyed();
+    EXPECT_EQ(owned->Owner, TProgram::Desktop) << way.Name;
+    EXPECT_EQ(destroyed, 2) << way.Name << ": still the desktop's";
+    TProgram::Desktop->Delete(owned);
+    EXPECT_EQ(destroyed, 3) << way.Name;
+    EXPECT_TRUE(terminal.Inputs.empty()) << way.Name;
+  }
 }
 
 TEST(MouseTrackerTest, DoubleClicksAndAutoRepeatComeFromTiming) {

@@ -134,4 +134,23 @@ TEST(ViewGeometry, GrowModesFollowTheOwner) {
   EXPECT_EQ(rel->GetBounds(), TRect(20, 10, 40, 20));
 }
 
+TEST(ViewGeometry, GrowModesComeBackExactlyAfterAnyResizes) {
+  test::TestRoot root({60, 30});
+  auto* group = root.Insert(std::make_unique<TGroup>(TRect(0, 0, 20, 10)));
+  auto* right = group->Insert(std::make_unique<Fill>(TRect(18, 1, 19, 9), 'r'));
+  right->GrowMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+  auto* rel = group->Insert(std::make_unique<Fill>(TRect(7, 3, 13, 7), 'q'));
+  rel->GrowMode = gfGrowAll | gfGrowRel;
+  // One column and line at a time, as a drag sends them, then down to
+  // less than the views need, and back.
+  for (int step = 1; step <= 23; ++step)
+    group->Locate(TRect(0, 0, 20 + step, 10 + step / 3));
+  for (int step = 22; step >= 0; --step)
+    group->Locate(TRect(0, 0, 20 + step, 10 + step / 3));
+  group->Locate(TRect(0, 0, 2, 1));
+  group->Locate(TRect(0, 0, 20, 10));
+  EXPECT_EQ(right->GetBounds(), TRect(18, 1, 19, 9));
+  EXPECT_EQ(rel->GetBounds(), TRect(7, 3, 13, 7));
+}
+
 }  // namespace

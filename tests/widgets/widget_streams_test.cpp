@@ -224,6 +224,26 @@ TEST_P(DesktopRoundTrip, TheLoadedDesktopShowsAsTheStoredOne) {
   EXPECT_EQ(Attributes(again.Screen), Attributes(original.Screen));
 }
 
+TEST_P(DesktopRoundTrip, LocatingTheLoadedDesktopFitsItsWindowsAsAResize) {
+  ProgramRoot original;
+  const TDesktop* stored = GetParam()(original);
+  const std::string described = Describe(*stored);
+  TMemoryStream in(Stored(stored));
+  ProgramRoot again;
+  TDesktop* shown = again.Insert(in.GetAs<TDesktop>());
+  ASSERT_NE(shown, nullptr);
+  // As the program puts a restored desktop between the menu bar and the
+  // status line of a smaller screen, and the screen grows back.
+  shown->Locate(TRect(0, 1, 40, 11));
+  for (int i = 0; i < shown->SubViewCount(); ++i) {
+    const TRect r = shown->SubViewAt(i)->GetBounds();
+    EXPECT_TRUE(r.a.x >= 0 && r.a.y >= 0 && r.b.x <= 40 && r.b.y <= 10)
+        << i << ": " << r.a.x << ',' << r.a.y << ' ' << r.b.x << ',' << r.b.y;
+  }
+  shown->Locate(TRect(0, 1, 80, 24));
+  EXPECT_EQ(Describe(*shown), described);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops,
                          DesktopRoundTrip,
                          ::testing::Values(EmptyDesktop,

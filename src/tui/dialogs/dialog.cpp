@@ -1,5 +1,6 @@
 #include "tui/dialogs/dialog.h"
 
+#include "tui/widgets/frame.h"
 #include "tui/widgets/group.h"
 
 namespace {
@@ -80,6 +81,15 @@ bool TDialog::Valid(Command command) {
     }
   }
   return true;
+}
+
+TRect TDialog::SubViewBounds(TView& view) {
+  const TRect bounds = view.CalcBounds();
+  if (&view == Frame)
+    return bounds;
+  TRect inside = GetExtent();
+  inside.Grow(-1, -1);
+  return view.KeepInside(bounds, inside);
 }
 
 char HotKey(std::string_view text) {

@@ -34,7 +34,8 @@ enum : Command {
 class TDialog : public TWindow {
  public:
   // A dialog has no number, moves and closes but does not grow or zoom,
-  // keeps its place when the desktop changes size, and casts a shadow.
+  // and casts a shadow. On a desktop that changes size it keeps its place,
+  // moved inside and shrunk only where it cannot fit.
   TDialog(const TRect& bounds, std::string_view title);
 
   // The 32 grey dialog colours: entries 32 to 63 of the application
@@ -48,6 +49,10 @@ class TDialog : public TWindow {
   // recently inserted first; the first that refuses is focused and the
   // dialog stays open.
   bool Valid(Command command) override;
+  // The controls keep their own bounds (or follow their grow modes), moved
+  // inside the frame and shrunk only while the dialog is too small for
+  // them; they take them up again when it regains its size.
+  TRect SubViewBounds(TView& view) override;
 };
 
 // The letter that follows the first "~" of a control's text, upper case;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tui/widgets/background.h"
+#include "tui/widgets/window.h"
 
 namespace {
 
@@ -78,6 +79,15 @@ void TDesktop::HandleEvent(TEvent& event) {
       return;
   }
   ClearEvent(event);
+}
+
+TRect TDesktop::SubViewBounds(TView& view) {
+  const auto* window = dynamic_cast<const TWindow*>(&view);
+  if (window == nullptr)
+    return view.CalcBounds();
+  const TRect extent = GetExtent();
+  return view.KeepInside(window->IsZoomed() ? extent : view.Placement().Bounds,
+                         extent);
 }
 
 void TDesktop::Tile(const TRect& r) {

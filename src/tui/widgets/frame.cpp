@@ -90,12 +90,6 @@ int NumberX(int width, uint8_t flags) {
   return (flags & wfZoom) ? width - 7 : width - 3;
 }
 
-// A window that fills its owner is zoomed; its icon offers to restore it.
-bool IsZoomed(const TWindow& window) {
-  return window.Owner != nullptr &&
-         window.GetBounds() == window.Owner->GetExtent();
-}
-
 }  // namespace
 
 TFrame::TFrame(const TRect& bounds) : TView(bounds) {
@@ -162,8 +156,9 @@ void TFrame::Draw() {
                  frameAttr, 1);
     if (active && (flags & wfClose))
       b.MoveCStr(kCloseIconX, "[~\xFE~]", iconAttrs);
+    // A zoomed window's icon offers to restore it.
     if (active && (flags & wfZoom))
-      b.MoveCStr(ZoomIconX(w), IsZoomed(*window) ? "[~\x12~]" : "[~\x18~]",
+      b.MoveCStr(ZoomIconX(w), window->IsZoomed() ? "[~\x12~]" : "[~\x18~]",
                  iconAttrs);
   }
   WriteLine(0, 0, w, 1, b);

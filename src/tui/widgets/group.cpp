@@ -10,15 +10,15 @@ TGroup::TGroup(const TRect& bounds) : TView(bounds) {
 TGroup::~TGroup() {
   Current = nullptr;
   while (!subViews_.empty()) {
-    std::unique_ptr<TView> view = std::move(subViews_.back());
+    SubView last = std::move(subViews_.back());
     subViews_.pop_back();
-    view->Owner = nullptr;
+    last.View->Owner = nullptr;
   }
 }
 
 void TGroup::Draw() {
-  for (const auto& view : subViews_)
-    view->DrawView();
+  for (const SubView& sub : subViews_)
+    sub.View->DrawView();
 }
 
 void TGroup::Redraw() {
@@ -54,7 +54,7 @@ void TGroup::HandleEvent(TEvent& event) {
   std::vector<TView*> frontToBack;
   frontToBack.reserve(subViews_.size());
   for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it)
-    frontToBack.push_back(it->get());
+    frontToBack.push_back(it->View);
   auto each = [&](Phase phase) {
     for (TView* view : frontToBack) {
       if (event.What == evNothing)
@@ -91,8 +91,8 @@ void TGroup::SetState(uint16_t state, bool enable) {
     // once, so that what the group draws itself over them comes back.
     const TRect saved = drawClip_;
     drawClip_ = TRect();
-    for (const auto& view : subViews_)
-      view->SetState(state & (sfActive | sfDragging), enable);
+    for (const SubView& sub : subViews_)
+      sub.View->SetState(state & (sfActive | sfDragging), enable);
     drawClip_ = saved;
     DrawView();
   }
@@ -106,7 +106,7 @@ bool TGroup::Valid(Command command) {
            Current->Valid(command);
   }
   for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it) {
-    if (!(*it)->Valid(command))
+    if (!it->View->Valid(command))
       return false;
   }
   return true;
@@ -121,16 +121,19 @@ void TGroup::ChangeBounds(const TRect& bounds) {
   }
   Origin = bounds.a;
   Size = bounds.b - bounds.a;
-  // Sub-views follow their grow modes; the group is drawn once at the end.
+  // The group is drawn once at the end.
   const TRect saved = drawClip_;
   drawClip_ = TRect();
-  for (const auto& view : subViews_) {
-    TRect r;
-    view->CalcBounds(r, delta);
-    view->ChangeBounds(r);
+  for (size_t i = 0; i < subViews_.size(); ++i) {
+    TView* view = subViews_[i].View;
+    view->ChangeBounds(SubViewBounds(*view));
   }
   drawClip_ = saved;
   DrawView();
+}
+
+TRect TGroup::SubViewBounds(TView& view) {
+  return view.CalcBounds();
 }
 
 void TGroup::EndModal(Command command) {
@@ -163,30 +166,30 @@ uint16_t TGroup::GetHelpCtx() {
 
 size_t TGroup::DataSize() {
   size_t size = 0;
-  for (const auto& view : subViews_)
-    size += view->DataSize();
+  for (const SubView& sub : subViews_)
+    size += sub.View->DataSize();
   return size;
 }
 
 void TGroup::GetData(void* rec) {
   auto* p = static_cast<char*>(rec);
-  for (const auto& view : subViews_) {
-    view->GetData(p);
-    p += view->DataSize();
+  for (const SubView& sub : subViews_) {
+    sub.View->GetData(p);
+    p += sub.View->DataSize();
   }
 }
 
 void TGroup::SetData(const void* rec) {
   const auto* p = static_cast<const char*>(rec);
-  for (const auto& view : subViews_) {
-    view->SetData(p);
-    p += view->DataSize();
+  for (const SubView& sub : subViews_) {
+    sub.View->SetData(p);
+    p += sub.View->DataSize();
   }
 }
 
 void TGroup::Awaken() {
-  for (const auto& view : subViews_)
-    view->Awaken();
+  for (const SubView& sub : subViews_)
+    sub.View->Awaken();
 }
 
 void TGroup::InsertBefore(std::unique_ptr<TView> view, TView* target) {
@@ -194,14 +197,20 @@ void TGroup::InsertBefore(std::unique_ptr<TView> view, TView* target) {
       (target != nullptr && target->Owner != this))
     return;
   TView* p = view.get();
+  Place({p, std::move(view)}, target);
+}
+
+void TGroup::Place(SubView subView, TView* target) {
+  TView* p = subView.View;
   if (p->Options & ofCenterX)
     p->Origin.x = (Size.x - p->Size.x) / 2;
   if (p->Options & ofCenterY)
     p->Origin.y = (Size.y - p->Size.y) / 2;
+  p->placement_ = {p->GetBounds(), Size};
   const uint16_t saved = p->State;
   p->State &= ~sfVisible;
   const int at = target != nullptr ? IndexOf(target) + 1 : 0;
-  subViews_.insert(subViews_.begin() + at, std::move(view));
+  subViews_.insert(subViews_.begin() + at, std::move(subView));
   p->Owner = this;
   if (State & sfActive)
     p->SetState(sfActive, true);
@@ -215,7 +224,7 @@ std::unique_ptr<TView> TGroup::Remove(TView* view) {
   const bool visible = view->State & sfVisible;
   view->Hide();
   const int at = IndexOf(view);
-  std::unique_ptr<TView> owned = std::move(subViews_[at]);
+  std::unique_ptr<TView> owned = std::move(subViews_[at].Owned);
   subViews_.erase(subViews_.begin() + at);
   if (Current == view)
     SetCurrent(nullptr, SelectMode::Normal);
@@ -233,7 +242,7 @@ void TGroup::ForgetView(TView* view) {
   const int at = IndexOf(view);
   if (at < 0)
     return;
-  subViews_[at].release();
+  static_cast<void>(subViews_[at].Owned.release());
   subViews_.erase(subViews_.begin() + at);
   if (Current == view)
     Current = nullptr;
@@ -244,7 +253,7 @@ Command TGroup::ExecView(TView* p) {
   if (p == nullptr)
     return cmCancel;
   const uint16_t savedOptions = p->Options;
-  TGroup* savedOwner = p->Owner;
+  const bool lent = p->Owner == nullptr;
   TView* savedTop = topView_;
   TView* savedCurrent = Current;
   TCommandSet savedCommands;
@@ -253,13 +262,11 @@ Command TGroup::ExecView(TView* p) {
   p->Options &= ~ofSelectable;
   p->SetState(sfModal, true);
   SetCurrent(p, SelectMode::Enter);
-  // A view without an owner is lent to this group while it runs; its
-  // caller keeps owning it.
-  if (savedOwner == nullptr)
-    InsertBefore(std::unique_ptr<TView>(p), Front());
+  if (lent)
+    Place({p, nullptr}, Front());
   const Command result = p->Execute();
-  if (savedOwner == nullptr)
-    static_cast<void>(Remove(p).release());
+  if (lent)
+    static_cast<void>(Remove(p));
   if (IndexOf(savedCurrent) < 0)
     savedCurrent = nullptr;
   SetCurrent(savedCurrent, SelectMode::Leave);
@@ -272,20 +279,20 @@ Command TGroup::ExecView(TView* p) {
 
 int TGroup::IndexOf(const TView* view) const {
   for (size_t i = 0; i < subViews_.size(); ++i) {
-    if (subViews_[i].get() == view)
+    if (subViews_[i].View == view)
       return static_cast<int>(i);
   }
   return -1;
 }
 
 TView* TGroup::Front() const {
-  return subViews_.empty() ? nullptr : subViews_.back().get();
+  return subViews_.empty() ? nullptr : subViews_.back().View;
 }
 
 TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) const {
   for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it) {
-    if (test(it->get()))
-      return it->get();
+    if (test(it->View))
+      return it->View;
   }
   return nullptr;
 }
@@ -293,7 +300,7 @@ TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) const {
 void TGroup::ForEach(const std::function<void(TView*)>& action) const {
   std::vector<TView*> views;
   for (auto it = subViews_.rbegin(); it != subViews_.rend(); ++it)
-    views.push_back(it->get());
+    views.push_back(it->View);
   for (TView* view : views) {
     if (IndexOf(view) >= 0)
       action(view);
@@ -331,7 +338,7 @@ TView* TGroup::FindNext(bool forwards) const {
   int i = start;
   for (int k = 0; k < n; ++k) {
     i = forwards ? (i + 1) % n : (i + n - 1) % n;
-    TView* v = subViews_[i].get();
+    TView* v = subViews_[i].View;
     if (v == Current)
       break;
     if ((v->State & sfVisible) && (v->Options & ofSelectable) &&
@@ -353,8 +360,8 @@ bool TGroup::FocusNext(bool forwards) {
 
 void TGroup::MoveInOrder(TView* view, TView* target) {
   const int from = IndexOf(view);
-  std::unique_ptr<TView> owned = std::move(subViews_[from]);
+  SubView moved = std::move(subViews_[from]);
   subViews_.erase(subViews_.begin() + from);
   const int to = target != nullptr ? IndexOf(target) + 1 : 0;
-  subViews_.insert(subViews_.begin() + to, std::move(owned));
+  subViews_.insert(subViews_.begin() + to, std::move(moved));
 }

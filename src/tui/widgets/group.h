@@ -25,6 +25,7 @@ class TGroup : public TView {
   void SetState(uint16_t state, bool enable) override;
   // True when every sub-view agrees.
   bool Valid(Command command) override;
+  // The sub-views take the bounds SubViewBounds gives for the new size.
   void ChangeBounds(const TRect& bounds) override;
   void EndModal(Command command) override;
   // The modal loop: events until EndModal, then again until Valid of the
@@ -36,8 +37,13 @@ class TGroup : public TView {
   void SetData(const void* rec) override;
   void Awaken() override;
 
+  // The bounds a sub-view takes once the group has changed size: its
+  // CalcBounds.
+  virtual TRect SubViewBounds(TView& view);
+
   // Takes ownership, puts the view in front of all others and selects it
-  // when it is selectable. Returns the view.
+  // when it is selectable; its bounds become its placement. Returns the
+  // view.
   template <class V>
   V* Insert(std::unique_ptr<V> view) {
     V* p = view.get();
@@ -47,19 +53,24 @@ class TGroup : public TView {
   // Inserts just in front of target (behind everything when target is
   // null).
   void InsertBefore(std::unique_ptr<TView> view, TView* target);
-  // Takes the view out and hands its ownership back.
+  // Takes the view out and hands its ownership back; null for a view that
+  // ExecView holds for its caller, who owns it.
   std::unique_ptr<TView> Remove(TView* view);
-  // Takes the view out and destroys it.
+  // Takes the view out and destroys it (unless ExecView holds it).
   void Delete(TView* view);
 
-  // Runs p modally inside this group (inserting it for the time being when
-  // it has no owner) and returns the command that ended it.
+  // Runs p modally inside this group and returns the command that ended
+  // it. A view without an owner is shown in front of the group's views for
+  // the time being and taken out afterwards; it stays its caller's, who
+  // must keep it alive until ExecView returns. However the view ends its
+  // loop (EndModal, a closing command, its close icon, Close()), it is
+  // never destroyed here.
   Command ExecView(TView* p);
 
   // Sub-views back to front (index 0 is the one behind all others), that
   // is in insertion order unless the Z-order was changed.
   int SubViewCount() const { return static_cast<int>(subViews_.size()); }
-  TView* SubViewAt(int index) const { return subViews_[index].get(); }
+  TView* SubViewAt(int index) const { return subViews_[index].View; }
   // -1 when view is not a sub-view.
   int IndexOf(const TView* view) const;
   // The view in front of all others, or null.
@@ -87,10 +98,18 @@ class TGroup : public TView {
 
  private:
   friend class TView;
+  // A sub-view, and the group's ownership of it: none (Owned null) for a
+  // view that ExecView shows for a caller who owns it.
+  struct SubView {
+    TView* View;
+    std::unique_ptr<TView> Owned;
+  };
+
+  void Place(SubView subView, TView* target);
   void MoveInOrder(TView* view, TView* target);
   TView* FindNext(bool forwards) const;
   // Drops a sub-view that is being destroyed, without touching it.
   void ForgetView(TView* view);
 
-  std::vector<std::unique_ptr<TView>> subViews_;
+  std::vector<SubView> subViews_;
 };

@@ -22,6 +22,12 @@ TCommandSet InitialCommands() {
   return all;
 }
 
+// Each axis as large as size asks, within the limits; min wins over max.
+TPoint Limited(TPoint size, TPoint min, TPoint max) {
+  return {std::max(min.x, std::min(size.x, max.x)),
+          std::max(min.y, std::min(size.y, max.y))};
+}
+
 std::vector<std::unique_ptr<TView>>& Destroyed() {
   static std::vector<std::unique_ptr<TView>> views;
   return views;
@@ -32,7 +38,7 @@ std::vector<std::unique_ptr<TView>>& Destroyed() {
 TCommandSet TView::curCommandSet_ = InitialCommands();
 
 TView::TView(const TRect& bounds)
-    : Origin(bounds.a), Size(bounds.b - bounds.a) {}
+    : Origin(bounds.a), Size(bounds.b - bounds.a), placement_{bounds, {}} {}
 
 TView::~TView() {
   if (Owner != nullptr)
@@ -101,29 +107,47 @@ void TView::ChangeBounds(const TRect& bounds) {
   DrawView();
 }
 
-void TView::CalcBounds(TRect& bounds, TPoint delta) {
-  bounds = GetBounds();
-  auto grow = [this](int& coord, int size, int d) {
-    if (GrowMode & gfGrowRel) {
-      if (size != d)
-        coord = (coord * size + ((size - d) >> 1)) / (size - d);
+TRect TView::CalcBounds() {
+  TRect bounds = placement_.Bounds;
+  auto follow = [this](int& coord, int now, int then) {
+    if ((GrowMode & gfGrowRel) && then != 0) {
+      coord = static_cast<int>(
+          (static_cast<long long>(coord) * now + (then >> 1)) / then);
     } else {
-      coord += d;
+      coord += now - then;
     }
   };
-  const TPoint s = Owner != nullptr ? Owner->Size : TPoint{};
+  const TPoint now = Owner != nullptr ? Owner->Size : TPoint{};
+  const TPoint then = placement_.OwnerSize;
   if (GrowMode & gfGrowLoX)
-    grow(bounds.a.x, s.x, delta.x);
+    follow(bounds.a.x, now.x, then.x);
   if (GrowMode & gfGrowHiX)
-    grow(bounds.b.x, s.x, delta.x);
+    follow(bounds.b.x, now.x, then.x);
   if (GrowMode & gfGrowLoY)
-    grow(bounds.a.y, s.y, delta.y);
+    follow(bounds.a.y, now.y, then.y);
   if (GrowMode & gfGrowHiY)
-    grow(bounds.b.y, s.y, delta.y);
+    follow(bounds.b.y, now.y, then.y);
   TPoint min, max;
   SizeLimits(min, max);
-  bounds.b.x = bounds.a.x + std::clamp(bounds.Width(), min.x, max.x);
-  bounds.b.y = bounds.a.y + std::clamp(bounds.Height(), min.y, max.y);
+  bounds.b = bounds.a + Limited(bounds.Size(), min, max);
+  return bounds;
+}
+
+TRect TView::KeepInside(const TRect& bounds, const TRect& room) {
+  TPoint min, max;
+  SizeLimits(min, max);
+  const TPoint roomSize{std::max(room.Width(), 0), std::max(room.Height(), 0)};
+  const TPoint fitting{std::min(bounds.Width(), roomSize.x),
+                       std::min(bounds.Height(), roomSize.y)};
+  const TPoint size = Limited(fitting, min, max);
+  // Moved back from the far side first, then from the near one, so that a
+  // view too large for room starts at its corner.
+  auto place = [](int at, int extent, int lo, int hi) {
+    return std::max(lo, std::min(at, hi - extent));
+  };
+  const TPoint at{place(bounds.a.x, size.x, room.a.x, room.b.x),
+                  place(bounds.a.y, size.y, room.a.y, room.b.y)};
+  return TRect(at, at + size);
 }
 
 void TView::SizeLimits(TPoint& min, TPoint& max) {
@@ -206,10 +230,10 @@ bool TView::MouseInView(TPoint global) const {
 }
 
 void TView::Locate(TRect bounds) {
+  placement_ = {bounds, Owner != nullptr ? Owner->Size : TPoint{}};
   TPoint min, max;
   SizeLimits(min, max);
-  bounds.b.x = bounds.a.x + std::clamp(bounds.Width(), min.x, max.x);
-  bounds.b.y = bounds.a.y + std::clamp(bounds.Height(), min.y, max.y);
+  bounds.b = bounds.a + Limited(bounds.Size(), min, max);
   const TRect before = GetBounds();
   if (bounds == before)
     return;
@@ -252,6 +276,8 @@ void TView::DragView(TEvent& event,
                      const TRect& limits,
                      TPoint minSize,
                      TPoint maxSize) {
+  const TPlacement placed = placement_;
+  const TRect start = GetBounds();
   SetState(sfDragging, true);
   if (event.What == evMouseDown) {
     if (mode & dmDragMove) {
@@ -268,8 +294,6 @@ void TView::DragView(TEvent& event,
       } while (MouseEvent(event, evMouseMove));
     }
   } else {
-    const TPoint savedOrigin = Origin;
-    const TPoint savedSize = Size;
     do {
       TPoint p = Origin;
       TPoint s = Size;
@@ -320,8 +344,10 @@ void TView::DragView(TEvent& event,
     } while (event.KeyDown.Code != kbEsc && event.KeyDown.Code != kbEnter &&
              event.KeyDown.Code != kbKeypadEnter);
     if (event.KeyDown.Code == kbEsc)
-      MoveGrow(savedOrigin, savedSize, limits, minSize, maxSize, mode);
+      Locate(start);
   }
+  if (GetBounds() == start)
+    placement_ = placed;
   SetState(sfDragging, false);
 }
 

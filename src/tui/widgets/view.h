@@ -74,6 +74,13 @@ enum : uint16_t {
   hcDragging = 1,
 };
 
+// Where a view was last put, by Locate or by its insertion into a group,
+// and the size its owner had then.
+struct TPlacement {
+  TRect Bounds;
+  TPoint OwnerSize;
+};
+
 class TView : public TStreamable {
  public:
   explicit TView(const TRect& bounds);
@@ -92,8 +99,14 @@ class TView : public TStreamable {
   // cmQuit, cmOK, ...) or, for cmValid, whether it was built correctly.
   virtual bool Valid(Command command);
   virtual void ChangeBounds(const TRect& bounds);
-  // The bounds the view takes when its owner grows by delta (GrowMode).
-  virtual void CalcBounds(TRect& bounds, TPoint delta);
+  // The bounds the view takes for its owner's present size: its placement
+  // followed by GrowMode from the owner's size then to the size now, within
+  // the size limits. Working from the placement, never from what an earlier
+  // change of size made of it, nothing drifts or is lost on the way, and the
+  // view is back at its placement whenever its owner is back at that size.
+  virtual TRect CalcBounds();
+  // The smallest and largest size the view takes; where they conflict, the
+  // smallest wins.
   virtual void SizeLimits(TPoint& min, TPoint& max);
   virtual uint16_t GetHelpCtx();
   virtual void EndModal(Command command);
@@ -119,12 +132,20 @@ class TView : public TStreamable {
   TPoint MakeLocal(TPoint global) const;
   bool MouseInView(TPoint global) const;
   // Moves and sizes the view within its size limits, redrawing what
-  // changed.
+  // changed. The bounds become its placement, which later changes of the
+  // owner's size start from.
   void Locate(TRect bounds);
+  const TPlacement& Placement() const { return placement_; }
+  // bounds moved inside room, and shrunk to it where they cannot fit,
+  // within the size limits; a view larger than room even so keeps room's
+  // top left corner.
+  TRect KeepInside(const TRect& bounds, const TRect& room);
   void MoveTo(int x, int y);
   void GrowTo(int x, int y);
   // Follows the mouse (when the event is a mouse press) or the arrow keys
-  // (otherwise) to move or resize the view, inside limits.
+  // (otherwise) to move or resize the view, inside limits. A drag that
+  // ends where it began (Esc, or a press without a move) leaves the
+  // placement as it was.
   void DragView(TEvent& event,
                 uint8_t mode,
                 const TRect& limits,
@@ -213,6 +234,10 @@ class TView : public TStreamable {
   static TRect drawClip_;
   static TCommandSet curCommandSet_;
   static TView* topView_;
+
+  // Set by Locate (which a drag that changes nothing undoes) and by the
+  // group that takes the view in.
+  TPlacement placement_;
 
   void WriteCells(int x, int y, int count, const TScreenCell* cells);
   uint8_t MapColor(uint8_t color) const;

@@ -193,11 +193,12 @@ void LoadGroupInto(TStream& s, TGroup& group) {
       return;
     }
     // Inserting centres a view that asks for it; the stored place wins, as
-    // the view may have been moved since.
+    // the view may have been moved since, and becomes its placement.
     TView* p = view.get();
-    const TPoint origin = p->Origin;
+    const uint16_t options = p->Options;
+    p->Options &= ~ofCentered;
     group.InsertBefore(std::move(view), group.Front());
-    p->Origin = origin;
+    p->Options = options;
   }
   TView* current = GetSubViewRef(s, group);
   if (s.Ok())

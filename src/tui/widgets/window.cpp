@@ -39,14 +39,7 @@ void TWindow::HandleEvent(TEvent& event) {
       case cmClose:
         if ((Flags & wfClose) && mine) {
           ClearEvent(event);
-          if (State & sfModal) {
-            TEvent cancel;
-            cancel.What = evCommand;
-            cancel.Message.Command = cmCancel;
-            PutEvent(cancel);
-          } else {
-            Close();
-          }
+          Close();
         }
         break;
       case cmZoom:
@@ -119,8 +112,14 @@ void TWindow::SizeLimits(TPoint& min, TPoint& max) {
 }
 
 bool TWindow::Close() {
+  if (State & sfModal) {
+    EndModal(cmCancel);
+    return true;
+  }
   if (!Valid(cmClose))
     return false;
+  // Handlers of this window may still be running: the window goes once the
+  // event is done with.
   if (Owner != nullptr)
     DestroyLater(Owner->Remove(this));
   return true;
@@ -133,14 +132,19 @@ std::string TWindow::GetTitle(int maxSize) const {
 }
 
 void TWindow::Zoom() {
-  TPoint min, max;
-  SizeLimits(min, max);
-  if (Size != max) {
-    ZoomRect = GetBounds();
-    Locate(TRect(0, 0, max.x, max.y));
-  } else {
+  if (Owner == nullptr)
+    return;
+  if (IsZoomed()) {
     Locate(ZoomRect);
+  } else {
+    ZoomRect = Placement().Bounds;
+    Locate(Owner->GetExtent());
   }
+}
+
+bool TWindow::IsZoomed() const {
+  const TPlacement& placed = Placement();
+  return Owner != nullptr && placed.Bounds == TRect(TPoint{}, placed.OwnerSize);
 }
 
 TScrollBar* TWindow::StandardScrollBar(uint16_t options) {

@@ -47,14 +47,18 @@ class TWindow : public TGroup {
   TPalette GetPalette() const override;
   void SizeLimits(TPoint& min, TPoint& max) override;
 
-  // Closes the window when Valid(cmClose) agrees: a modal window ends its
-  // loop with cmCancel, any other is destroyed. The window must not be
-  // used after Close returns true.
+  // Closes the window. A modal one ends its loop with cmCancel (the loop
+  // asks Valid(cmCancel)) and stays with whoever owns it. Any other is
+  // taken from its owner and destroyed, once Valid(cmClose) agrees, and
+  // must not be used after Close returns true.
   virtual bool Close();
   // The title as the frame shows it, in at most maxSize cells.
   virtual std::string GetTitle(int maxSize) const;
   // Toggles between the owner's whole extent and ZoomRect.
   virtual void Zoom();
+  // Whether the window was placed over its owner's whole extent (by Zoom or
+  // otherwise); the desktop keeps such a window filling it at any size.
+  bool IsZoomed() const;
 
   // A scroll bar on the window's right frame column (sbVertical) or bottom
   // frame line (sbHorizontal); with sbHandleKeyboard it also takes the
@@ -62,6 +66,7 @@ class TWindow : public TGroup {
   TScrollBar* StandardScrollBar(uint16_t options);
 
   uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
+  // The placement a zoomed window goes back to.
   TRect ZoomRect;
   int16_t Number;
   uint8_t Palette = wpBlueWindow;
