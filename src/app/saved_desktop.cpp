@@ -17,7 +17,8 @@ std::unique_ptr<TDesktop> ReadSavedDesktop(TStream& s,
   s.SetContext(&context);
   std::unique_ptr<TDesktop> desktop = s.GetAs<TDesktop>();
   s.SetContext(nullptr);
-  if (!s.Ok())
+  // Bytes after the desktop mean the file is not what was written.
+  if (!s.Ok() || s.GetPos() != s.GetSize())
     return nullptr;
   return desktop;
 }

@@ -138,11 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TitleCase{20, wfClose | wfZoom, 3, "A long title",
                   "╔═[■]══ A lo 3═[↑]═╗"},
-        TitleCase{20, wfClose, 0, "Notes", "╔═[■]══ Note ══════╗"},
+        TitleCase{20, wfClose, 0, "Notes", "╔═[■]═ Notes ══════╗"},
+        TitleCase{20, wfClose, 0, "Notes too", "╔═[■] Notes to ════╗"},
         TitleCase{20, 0, 0, "A long title here", "╔═ A long title h ═╗"},
         TitleCase{20, 0, 0, "", "╔══════════════════╗"},
         TitleCase{21, 0, 0, "odd", "╔═══════ odd ═══════╗"},
-        TitleCase{20, wfZoom, 12, "Notes", "╔══════ Note ══[↑]═╗"}));
+        TitleCase{20, wfZoom, 12, "Notes", "╔═════ Notes ══[↑]═╗"}));
 
 TEST(FrameOutline, FramedSubViewsAreOutlinedAndJoinedToTheFrame) {
   test::TestRoot root({24, 12});

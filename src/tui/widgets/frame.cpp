@@ -136,8 +136,9 @@ void TFrame::Draw() {
     const uint8_t flags = window->Flags;
     const bool numbered = window->Number >= 1 && window->Number <= 9;
     // The title keeps clear of the icons and the number on both sides, so
-    // it stays centred and in place whether or not the icons show.
-    const int reserve = ((flags & (wfClose | wfZoom)) || numbered) ? 8 : 3;
+    // it stays centred and in place whether or not the icons show: the
+    // icons end 5 cells from either edge, the number 7 from the right.
+    const int reserve = numbered ? 8 : (flags & (wfClose | wfZoom)) ? 6 : 3;
     const int room = w - 2 * reserve;
     if (room > 0) {
       std::string title = window->GetTitle(room);
