@@ -28,15 +28,15 @@ void AppendChar(std::string& s, char c);
 // Removes n characters from position i (0 counts as 1) on.
 void DeleteChars(std::string& s, uint8_t i, uint8_t n);
 // At most n characters from position i (0 counts as 1) on.
-std::string SubStr(std::string_view s, uint8_t i, uint8_t n);
-std::string LeftStr(std::string_view s, uint8_t n);
+[[nodiscard]] std::string SubStr(std::string_view s, uint8_t i, uint8_t n);
+[[nodiscard]] std::string LeftStr(std::string_view s, uint8_t n);
 // What follows the first sub; empty when sub is empty or absent.
-std::string StrAfter(std::string_view s, std::string_view sub);
+[[nodiscard]] std::string StrAfter(std::string_view s, std::string_view sub);
 // What precedes the first sub; all of s when sub is empty or absent.
-std::string StrBefore(std::string_view s, std::string_view sub);
+[[nodiscard]] std::string StrBefore(std::string_view s, std::string_view sub);
 // s filled with c up to w characters; never shortens s.
-std::string PadRight(std::string_view s, char c, uint8_t w);
-std::string TrimRight(std::string_view s);
+[[nodiscard]] std::string PadRight(std::string_view s, char c, uint8_t w);
+[[nodiscard]] std::string TrimRight(std::string_view s);
 void TrimLeft(std::string& s);
 // a to z become A to Z; every other byte stays.
 void UpperCase(std::string& s);

@@ -698,21 +698,22 @@ TEST_F(LineFixture, LongTextScrollsBehindArrows) {
           ->Insert(std::make_unique<TInputLine>(TRect(2, 4, 12, 5), 30));
   SetText("abcdefghijklmnop", narrow);
   const TScreenBuffer& s = root.Screen;
-  // Eight cells of text: the end shows, the cursor after it.
-  EXPECT_EQ(Cells(s, 2, 4, 10), "◄jklmnop  ");
+  // Eight cells of text, all of them used: the end shows, the cursor
+  // after it in the right arrow's cell.
+  EXPECT_EQ(Cells(s, 2, 4, 10), "◄ijklmnop ");
   EXPECT_EQ(s.At(2, 4).Attr, kInputArrows);
-  EXPECT_EQ(FindCursor(&root).Where, (TPoint{10, 4}));
+  EXPECT_EQ(FindCursor(&root).Where, (TPoint{11, 4}));
   Press({{kbHome}});
   EXPECT_EQ(Cells(s, 2, 4, 10), " abcdefgh►");
   EXPECT_EQ(s.At(11, 4).Attr, kInputArrows);
   Press({{kbCtrlRight}, {kbEnd}});
-  EXPECT_EQ(narrow->FirstPos, 9);
+  EXPECT_EQ(narrow->FirstPos, 8);
   // A press on the left arrow scrolls back while held.
   root.MouseAt(evMouseDown, {2, 4});
   root.MouseAt(evMouseAuto, {2, 4});
   root.MouseAt(evMouseUp, {2, 4});
   root.DispatchAll();
-  EXPECT_EQ(narrow->FirstPos, 7);
+  EXPECT_EQ(narrow->FirstPos, 6);
 }
 
 TEST_F(LineFixture, MousePlacesSelectsAndDoubleClickSelectsAll) {

@@ -72,7 +72,36 @@ TEST(CodePage, BoxDrawingFallsBackToTheLineDrawingSet) {
   for (const auto& shape : shapes) {
     for (const char* p = shape.bytes; *p != '\0'; ++p) {
       const auto b = static_cast<uint8_t>(*p);
-      EXPECT_EQ(Cp437NarrowGlyph(b), (NarrowGlyph{true, shape.acs})) << int{b};
+      const NarrowGlyph g = Cp437NarrowGlyph(b);
+      EXPECT_TRUE(g.LineDrawing) << int{b};
+      EXPECT_EQ(g.Acs, shape.acs) << int{b};
+    }
+  }
+}
+
+// What shows where the terminal's line-drawing set lacks the glyph, or
+// has none: shades and blocks as blanks, so that a shadow or a scroll bar
+// is its colour alone; lines as ASCII lines.
+TEST(CodePage, WithoutTheLineDrawingGlyphTheLightestStandIn) {
+  const struct {
+    const char* bytes;
+    NarrowGlyph glyph;
+  } cases[] = {
+      {"\xB0\xB1\xB2", {true, 'a', ' '}},         // ░ ▒ ▓
+      {"\xDB\xDC\xDD\xDE\xDF", {false, 0, ' '}},  // █ ▄ ▌ ▐ ▀
+      {"\xFE", {true, '`', 'o'}},                 // ■ as the diamond
+      {"\xB3\xBA", {true, 'x', '|'}},             // │ ║
+      {"\xC4", {true, 'q', '-'}},                 // ─
+      {"\xCD", {true, 'q', '='}},                 // ═
+      {"\xDA\xC9", {true, 'l', '+'}},             // ┌ ╔
+      {"\xD9\xBC", {true, 'j', '+'}},             // ┘ ╝
+      {"\xC5\xCE", {true, 'n', '+'}},             // ┼ ╬
+      {"\x19", {true, '.', 'v'}},                 // ↓
+  };
+  for (const auto& c : cases) {
+    for (const char* p = c.bytes; *p != '\0'; ++p) {
+      const auto b = static_cast<uint8_t>(*p);
+      EXPECT_EQ(Cp437NarrowGlyph(b), c.glyph) << int{b};
     }
   }
 }
@@ -86,7 +115,7 @@ TEST(CodePage, OtherBytesFallBackToAsciiLookAlikes) {
       {164, 'n'}, {171, '?'}, {174, '<'}, {224, 'a'}, {236, '?'}, {255, ' '},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Cp437NarrowGlyph(c.b), (NarrowGlyph{false, c.c})) << int{c.b};
+    EXPECT_EQ(Cp437NarrowGlyph(c.b), (NarrowGlyph{false, 0, c.c})) << int{c.b};
   for (int b = 0; b < 256; ++b) {
     const NarrowGlyph g = Cp437NarrowGlyph(static_cast<uint8_t>(b));
     EXPECT_TRUE(std::isprint(static_cast<unsigned char>(g.Char))) << b;

@@ -1,96 +1,22 @@
 // The terminal backend in a pseudo terminal, driven by terminal_probe: keys
-// and mouse actions as xterm sends them, what shows on the screen, and the
-// terminal as the program leaves it.
+// and mouse actions as xterm sends them, and what shows on the screen.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "e2e/harness.h"
+#include "terminal/probe_session.h"
 #include "tui/core/event.h"
+#include "tui/core/key_codes.h"
 
+namespace terminal_e2e {
 namespace {
 
 using e2e::Button;
-using e2e::KeyReports;
-using e2e::Millis;
-using e2e::Session;
-
-const std::string kProbe = TERMINAL_PROBE_PATH;
-constexpr int kFirstColumn = 10;
-constexpr int kGlyphRow = 5;
-constexpr int kBackRow = 6;
-constexpr int kForeRow = 7;
-
-using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-// The probe in a session, up and drawn.
-class Probe {
- public:
-  explicit Probe(Env env = {}, int rows = 25, int cols = 80)
-      : session_({.Argv = {kProbe}, .Rows = rows, .Cols = cols, .Env = env}) {
-    EXPECT_TRUE(session_.WaitForTextOnRow(4, "inputs 0"));
-    // The rest of the first screen may still be on its way.
-    EXPECT_TRUE(session_.WaitQuiet(Millis{100}));
-  }
-
-  Session& S() { return session_; }
-
-  // What the probe shows on row after the input that send makes.
-  std::string After(const std::function<bool()>& send, int row) {
-    if (!send())
-      return "(nothing sent)";
-    const std::string tag = "inputs " + std::to_string(++inputs_);
-    if (!session_.WaitForTextOnRow(4, tag)) {
-      ADD_FAILURE() << "waiting for " << tag;
-      return "(nothing arrived)";
-    }
-    return Text(row);
-  }
-  std::string Key(std::string_view name, KeyReports reports) {
-    return After([&] { return session_.Key(name, reports); }, 1);
-  }
-  std::string Raw(std::string_view bytes) {
-    return After([&] { return session_.SendRaw(bytes); }, 1);
-  }
-  std::string Mouse(const std::function<bool()>& send) {
-    return After(send, 2);
-  }
-
-  // A row between the frame's sides, without trailing blanks.
-  std::string Text(int row) const {
-    std::string text;
-    for (int col = 2; col < session_.Cols() - 1; ++col)
-      text += session_.CellAt(row, col).Text;
-    while (!text.empty() && text.back() == ' ')
-      text.pop_back();
-    return text;
-  }
-
-  std::string Cells(int row, int count) const {
-    std::string cells;
-    for (int i = 0; i < count; ++i)
-      cells += session_.CellAt(row, kFirstColumn + i).Text;
-    return cells;
-  }
-
-  int Inputs() const { return inputs_; }
-
- private:
-  Session session_;
-  int inputs_ = 0;
-};
-
-std::string KeyText(KeyCode code, uint8_t shift) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "key %04X shift %02X", code, shift);
-  return text;
-}
 
 struct KeyCase {
   const char* Name;
@@ -98,10 +24,6 @@ struct KeyCase {
   KeyCode Code;
   uint8_t Shift;
 };
-
-constexpr KeyReports kPlain = KeyReports::kPlain;
-constexpr KeyReports kMok = KeyReports::kModifyOtherKeys;
-constexpr KeyReports kKitty = KeyReports::kKitty;
 
 const KeyCase kKeys[] = {
     // Enter, keypad Enter and Ctrl+M: alike only where the terminal cannot
@@ -203,17 +125,6 @@ TEST(TerminalKeys, StartingSendsNoQueries) {
   EXPECT_EQ(probe.Text(1), "key none");
 }
 
-std::string MouseText(const char* action,
-                      int button,
-                      int x,
-                      int y,
-                      uint8_t shift = 0) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "mouse %s %d %d,%d shift %02X", action,
-                button, x, y, shift);
-  return text;
-}
-
 TEST(TerminalMouse, PressDragReleaseAndWheel) {
   Probe probe;
   Session& s = probe.S();
@@ -256,6 +167,16 @@ TEST(TerminalMouse, PressDragReleaseAndWheel) {
   EXPECT_EQ(probe.Text(1), "key none");
 }
 
+// The lines the last DECSTBM in output left to scroll, 1-based.
+std::pair<int, int> LastScrollRegion(const std::string& output) {
+  static const std::regex kRegion("\x1b\\[([0-9]+);([0-9]+)r");
+  std::pair<int, int> region;
+  for (auto it = std::sregex_iterator(output.begin(), output.end(), kRegion);
+       it != std::sregex_iterator(); ++it)
+    region = {std::stoi((*it)[1]), std::stoi((*it)[2])};
+  return region;
+}
+
 TEST(TerminalScreen, FollowsResizes) {
   Probe probe;
   Session& s = probe.S();
@@ -268,6 +189,7 @@ TEST(TerminalScreen, FollowsResizes) {
     ASSERT_TRUE(s.WaitForTextOnRow(rows - 1, "\xe2\x95\x9a"));     // ╚
     EXPECT_EQ(s.CellAt(rows - 1, cols - 1).Text, "\xe2\x95\x9d");  // ╝
     EXPECT_EQ(s.CellAt(0, cols - 1).Text, "\xe2\x95\x97");         // ╗
+    EXPECT_EQ(LastScrollRegion(s.Output()), std::pair(1, rows));
   }
 }
 
@@ -323,17 +245,20 @@ TEST(TerminalScreen, NoColorShowsAttributesInMonochrome) {
   }
 }
 
-// The probe's glyph row: ░▒▓█ ↓↑→← ☺☻♥•◘◙⌂ │─┌╔═║ éß
+// The probe's glyph row: ░▒▓█ ↓↑→← ☺☻♥•◘◙⌂ │─┌╔═║ éß ▄▀▌▐■
 TEST(TerminalScreen, ShowsCodePageGlyphsInUtf8) {
   Probe probe;
   EXPECT_EQ(probe.S().CellAt(kGlyphRow, kFirstColumn).Text, "░");
   EXPECT_EQ(probe.S().CellAt(kGlyphRow, kFirstColumn + 4).Text, "↓");
-  EXPECT_EQ(probe.Cells(kGlyphRow, 23), "░▒▓█↓↑→←☺☻♥•◘◙⌂│─┌╔═║éß");
+  EXPECT_EQ(probe.Cells(kGlyphRow, 28), "░▒▓█↓↑→←☺☻♥•◘◙⌂│─┌╔═║éß▄▀▌▐■");
 }
 
+// xterm's line-drawing set has the shade and the diamond, no block and no
+// arrows: blocks are blanks, not curses' '#', so that a shadow stays a
+// shadow.
 TEST(TerminalScreen, ShowsLineDrawingAndAsciiOutsideUtf8) {
   Probe probe(Env{{"LC_ALL", "C"}, {"LANG", "C"}});
-  EXPECT_EQ(probe.Cells(kGlyphRow, 23), "▒▒▒#v^><oo*·##?│─┌┌─│eB");
+  EXPECT_EQ(probe.Cells(kGlyphRow, 28), "▒▒▒ v^><oo*·##?│─┌┌─│eB    ◆");
   EXPECT_EQ(probe.Key("a", kPlain), KeyText(0x1E61, 0));
 }
 
@@ -362,81 +287,5 @@ TEST(TerminalScreen, AsksForLines) {
   EXPECT_NE(probe.S().Output().find("\x1b[8;30;80t"), std::string::npos);
 }
 
-// Every mode the backend switches on, and how it goes off.
-void ExpectRestored(Session& s) {
-  EXPECT_TRUE(s.TermiosRestored());
-  EXPECT_FALSE(s.Props().AltScreen);
-  EXPECT_TRUE(s.Cursor().Visible);
-  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
-  EXPECT_FALSE(s.Modes().SgrMouse());
-  EXPECT_FALSE(s.Modes().AppKeypad());
-  EXPECT_FALSE(s.Modes().AppCursor());
-  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
-  EXPECT_EQ(s.Modes().KittyFlags(), 0);
-  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1002h", {"\x1b[?1002l"}));
-  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1006h", {"\x1b[?1006l"}));
-  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>4;1m", {"\x1b[>4;0m"}));
-  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>1u", {"\x1b[<u"}));
-}
-
-TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
-  const struct {
-    const char* name;
-    std::function<bool(Session&)> end;
-    e2e::ExitStatus status;
-  } cases[] = {
-      {"F10", [](Session& s) { return s.Key("F10"); },
-       e2e::ExitStatus::Exited(0)},
-      {"std::exit", [](Session& s) { return s.Key("F9"); },
-       e2e::ExitStatus::Exited(3)},
-      {"SIGTERM", [](Session& s) { return s.Signal(SIGTERM); },
-       e2e::ExitStatus::KilledBy(SIGTERM)},
-      {"SIGHUP", [](Session& s) { return s.Signal(SIGHUP); },
-       e2e::ExitStatus::KilledBy(SIGHUP)},
-      {"SIGINT", [](Session& s) { return s.Signal(SIGINT); },
-       e2e::ExitStatus::KilledBy(SIGINT)},
-      {"abort", [](Session& s) { return s.Key("F8"); },
-       e2e::ExitStatus::KilledBy(SIGABRT)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Probe probe;
-    Session& s = probe.S();
-    ASSERT_TRUE(s.Modes().SgrMouse());
-    ASSERT_TRUE(s.Props().AltScreen);
-    ASSERT_TRUE(c.end(s));
-    EXPECT_EQ(s.WaitForExit(), c.status);
-    ExpectRestored(s);
-  }
-}
-
-TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeTakesItAgain) {
-  Probe probe;
-  Session& s = probe.S();
-  const size_t before = s.Output().size();
-  EXPECT_EQ(probe.Key("F2", kPlain), KeyText(kbF2, 0));
-  const std::string during = s.Output().substr(before);
-  const size_t off = during.find("\x1b[?1006l");
-  const size_t left = during.find("\x1b[?1049l");
-  const size_t back = during.find("\x1b[?1049h");
-  const size_t on = during.find("\x1b[?1006h");
-  ASSERT_NE(off, std::string::npos);
-  ASSERT_NE(left, std::string::npos);
-  ASSERT_NE(back, std::string::npos);
-  ASSERT_NE(on, std::string::npos);
-  EXPECT_LT(off, left);
-  EXPECT_LT(left, back);
-  EXPECT_LT(back, on);
-  EXPECT_NE(during.find("\x1b[<u"), std::string::npos);
-
-  // The screen is the probe's again, all of it, and input still arrives.
-  EXPECT_TRUE(s.Props().AltScreen);
-  EXPECT_EQ(probe.Text(3), "size 80x25");
-  EXPECT_EQ(probe.Cells(kGlyphRow, 4), "░▒▓█");
-  EXPECT_EQ(s.Modes().KittyFlags(), 1);
-  EXPECT_EQ(probe.Key("Ctrl+m", kKitty), KeyText(kbCtrlM, kbCtrlShift));
-  EXPECT_EQ(probe.Mouse([&] { return s.MousePress(Button::kLeft, 3, 4); }),
-            MouseText("press", mbLeftButton, 4, 3));
-}
-
 }  // namespace
+}  // namespace terminal_e2e

@@ -9,14 +9,18 @@
 //   row 6  backgrounds: from column 10, background i (white on it, black
 //          on white), one a column, each showing its hex digit
 //   row 7  foregrounds: from column 10, foreground i on black, 'X'
-//   rows 0 and H-1, columns 0 and W-1: a double-line frame
+//   row 9  "pid N"                       its process id, to send signals to
+//   rows 0 and H-1, columns 0 and W-1: a double-line frame, with a gap
+//   before the right corners
 //
 // Keys: F10 ends it (code 0); F9 calls std::exit(3) with the terminal open;
 // F8 aborts; F2 suspends and resumes at once; F3 asks for 30 lines; F4
 // steps the cursor (at row 8, column 10) through hidden, underline and
 // block. SIGTERM, SIGHUP and SIGINT give the terminal back and end the
-// program by that signal.
+// program by that signal. It leaves no core files, as the tests end it by
+// signals that would write them.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -27,9 +31,9 @@
 
 namespace {
 
-constexpr uint8_t kGlyphs[] = {176, 177, 178, 219, 25,  24,  26,  27,
-                               1,   2,   3,   7,   8,   10,  127, 179,
-                               196, 218, 201, 205, 186, 130, 225, 0};
+constexpr uint8_t kGlyphs[] = {176, 177, 178, 219, 25,  24,  26,  27,  1,   2,
+                               3,   7,   8,   10,  127, 179, 196, 218, 201, 205,
+                               186, 130, 225, 220, 223, 221, 222, 254, 0};
 constexpr int kFirstColumn = 10;
 constexpr uint8_t kText = 0x07;
 
@@ -91,6 +95,15 @@ void Draw(TScreenBuffer& screen, const Shown& shown) {
       screen.At(x, y) = {c, kText};
     }
   }
+  // A run of one character up to the column before the last, sent as a
+  // repeat (REP) outside UTF-8, leaves libvterm believing the cursor past
+  // the last column: the corner after it would go to the next line, and
+  // at the bottom scroll the screen. A blank before the right corners
+  // keeps curses from sending such a run.
+  if (w > 2 && h > 1) {
+    screen.At(w - 2, 0).Char = ' ';
+    screen.At(w - 2, h - 1).Char = ' ';
+  }
   Put(screen, 2, 1, shown.Key);
   Put(screen, 2, 2, shown.Mouse);
   Put(screen, 2, 3, "size " + std::to_string(w) + "x" + std::to_string(h));
@@ -102,6 +115,7 @@ void Draw(TScreenBuffer& screen, const Shown& shown) {
   }
   Put(screen, 2, 6, "back");
   Put(screen, 2, 7, "fore");
+  Put(screen, 2, 9, "pid " + std::to_string(getpid()));
   for (int i = 0; i < 16 && kFirstColumn + i < w - 1 && h > 8; ++i) {
     const auto fg = static_cast<uint8_t>(i == 15 ? 0x0 : 0xF);
     screen.At(kFirstColumn + i, 6) = {static_cast<uint8_t>(Hex(i, 1)[0]),
@@ -126,11 +140,15 @@ CursorShape NextShape(CursorShape shape) {
 }  // namespace
 
 int main() {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::string whyNot;
   std::unique_ptr<Terminal> terminal =
-      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+      OpenCursesTerminal(TerminalOptionsFromEnvironment(), &whyNot);
   if (terminal == nullptr) {
-    std::fprintf(stderr, "terminal_probe: no terminal\n");
-    return 2;
+    std::fprintf(stderr, "terminal_probe: cannot use this terminal: %s\n",
+                 whyNot.c_str());
+    return 1;
   }
   Shown shown;
   TScreenBuffer screen(terminal->Size().x, terminal->Size().y);
@@ -150,11 +168,8 @@ int main() {
           return 0;
         if (key.Code == kbF9)
           std::exit(3);
-        if (key.Code == kbF8) {
-          const rlimit no_core{0, 0};
-          setrlimit(RLIMIT_CORE, &no_core);
+        if (key.Code == kbF8)
           std::abort();
-        }
         if (key.Code == kbF2) {
           terminal->Suspend();
           terminal->Resume();

@@ -279,8 +279,9 @@ void TInputLine::HandleEvent(TEvent& event) {
       AdjustSelectBlock(anchor);
     else
       SelStart = SelEnd = 0;
-    // The cursor stays inside the text area.
-    const int lowest = std::clamp(CurPos - width + 1, 0, CurPos);
+    // The cursor stays on the line: at the end of a text that fills the
+    // field it sits in the arrow cell, so no character scrolls out.
+    const int lowest = std::clamp(CurPos - width, 0, CurPos);
     FirstPos = std::clamp(FirstPos, lowest, CurPos);
   }
   DrawView();
@@ -309,6 +310,6 @@ void TInputLine::SelectAll(bool enable) {
   SelStart = 0;
   SelEnd = enable ? Len() : 0;
   CurPos = SelEnd;
-  FirstPos = std::max(0, CurPos - (Size.x - 2) + 1);
+  FirstPos = std::max(0, CurPos - (Size.x - 2));
   DrawView();
 }

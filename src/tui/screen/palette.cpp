@@ -16,8 +16,11 @@ constexpr char kColor[] =
     "\x3F\x3E\x1F\x2F\x1A\x20\x72\x31"
     "\x31\x30\x2F\x3E\x31\x13\x38\x00";
 
-// Without colour the terminal shows four looks: normal (0x07), bright
-// (0x0F), reverse (0x70) and underlined (0x01).
+// Without colour the terminal shows normal (0x07), bright (0x0F), reverse
+// (0x70), bright reverse (0x7F) and underlined (0x01, 0x09 bright). On the
+// reverse dialog the buttons are normal, the default one bright and the
+// focused one bright reverse; hot letters are bright and underlined, so
+// that they stand out of every button and label.
 constexpr char kMonochrome[] =
     "\x70"
     "\x70\x07\x0F\x07\x07\x0F"
@@ -25,8 +28,8 @@ constexpr char kMonochrome[] =
     "\x07\x0F\x07\x70\x70\x07\x70\x00"
     "\x70\x70\x70\x07\x07\x70\x07\x00"
     "\x70\x70\x70\x07\x07\x70\x70\x07"
-    "\x0F\x07\x0F\x0F\x70\x0F\x70\x07"
-    "\x0F\x0F\x07\x70\x07\x07\x70\x07"
+    "\x09\x07\x0F\x7F\x70\x09\x70\x07"
+    "\x0F\x09\x07\x70\x07\x07\x70\x07"
     "\x07\x70\x07\x0F\x07\x07\x70\x00";
 
 }  // namespace

@@ -14,12 +14,13 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c);
 
 // How a byte shows when the locale is not UTF-8: one of the terminal's
 // line-drawing characters (named by the letter curses' ACS_ table is
-// indexed with: 'x' for ACS_VLINE, 'a' for ACS_CKBOARD ...) or a plain
-// ASCII character. Curses falls back to ASCII by itself for line drawing
-// the terminal lacks.
+// indexed with: 'x' for ACS_VLINE, 'a' for ACS_CKBOARD ...) where the
+// terminal has it, else a plain ASCII character (a blank for shades and
+// blocks).
 struct NarrowGlyph {
   bool LineDrawing = false;
-  char Char = '?';
+  char Acs = 0;     // When LineDrawing.
+  char Char = '?';  // Without the line-drawing character.
 
   friend bool operator==(const NarrowGlyph&, const NarrowGlyph&) = default;
 };

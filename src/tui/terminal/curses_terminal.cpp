@@ -25,10 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "tui/core/key_codes.h"
 #include "tui/terminal/code_page.h"
 #include "tui/terminal/colour_map.h"
 #include "tui/terminal/key_reader.h"
 #include "tui/terminal/terminal_signals.h"
+#include "tui/terminal/terminal_type.h"
 
 namespace {
 
@@ -50,11 +52,67 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-std::string Capability(const char* name) {
+// A capability as the terminal takes it: the delays ($<5>) are for tputs
+// and would show as text.
+std::string WithoutPadding(std::string_view value) {
+  std::string bytes;
+  for (;;) {
+    const size_t at = value.find("$<");
+    const size_t end = value.find('>', at);
+    if (at == std::string_view::npos || end == std::string_view::npos) {
+      bytes += value;
+      return bytes;
+    }
+    bytes += value.substr(0, at);
+    value.remove_prefix(end + 1);
+  }
+}
+
+const char* RawCapability(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1))
-    return {};
+  if (value == reinterpret_cast<char*>(-1))
+    return nullptr;
   return value;
+}
+
+std::string Capability(const char* name) {
+  const char* value = RawCapability(name);
+  return value != nullptr ? WithoutPadding(value) : std::string();
+}
+
+// The controlling terminal, or else one on standard input or output (a
+// program started without a controlling terminal, by setsid say).
+FILE* OpenTerminalFile() {
+  if (FILE* tty = std::fopen("/dev/tty", "r+e"))
+    return tty;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    const char* name = isatty(fd) ? ttyname(fd) : nullptr;
+    const int tty =
+        name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (tty < 0)
+      continue;
+    if (FILE* file = fdopen(tty, "r+"))
+      return file;
+    close(tty);
+  }
+  return nullptr;
+}
+
+std::string ErrorText(const char* what) {
+  return std::string(what) + " (" + std::strerror(errno) + ")";
+}
+
+// The key the terminal driver would stop the program with, had we not
+// taken the terminal raw: its suspend character, when it has one and
+// there is a shell with job control to come back to. A shell without job
+// control starts programs with SIGTSTP ignored; the leader of a session
+// (a program a terminal runs directly) has no shell waiting for it.
+KeyCode SuspendKeyOf(const termios& modes, bool stopCaught) {
+  const cc_t c = modes.c_cc[VSUSP];
+  if (!stopCaught || getsid(0) == getpid() || !(modes.c_lflag & ISIG) ||
+      c < 1 || c > 26)
+    return 0;
+  return CtrlCodeOf(static_cast<char>('a' + c - 1));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -70,7 +128,8 @@ class CursesTerminal final : public Terminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  bool Open(const TerminalOptions& options);
+  // False, with the reason in whyNot, when the terminal cannot be used.
+  bool Open(const TerminalOptions& options, std::string& whyNot);
   // Gives the terminal back; does nothing the second time.
   void Close();
 
@@ -83,29 +142,50 @@ class CursesTerminal final : public Terminal {
   void RequestLines(int lines) override;
 
  private:
+  bool StartCurses(const char* term, std::string& whyNot);
   void Enter();
   void Leave();
+  // After a stop or a SIGCONT: takes the terminal again from whatever the
+  // stop, and the shell meanwhile, left it in, and shows the screen again.
+  void TakeBack();
   void FollowSize();
-  void DrawCell(int x, int y, TScreenCell cell);
-  short PairFor(const CellStyle& style, attr_t& attrs);
-  void PlaceCursor(const TCursorState& cursor, TPoint drawn);
+  // What gives the terminal back where curses cannot (a signal handler, a
+  // stop): every mode we set off, the scroll region the whole screen, the
+  // shell's screen back or, without an alternate screen, a clean one.
+  std::string GiveBackBytes() const;
+  std::string WholeScrollRegion() const;
+  void ArmGiveBack();
+  bool IsSuspendKey(const TerminalInput& input) const;
+  // Queues the signals caught that are inputs and tells of the others;
+  // false when there were none.
+  bool ReadSignals(bool& resized, bool& continued);
   // Turns the signals caught into inputs; false when there were none.
   bool TakeSignals();
   // False when the terminal is gone.
   bool ReadTerminal();
+  void DrawCell(int x, int y, TScreenCell cell);
+  short PairFor(const CellStyle& style, attr_t& attrs);
+  void PlaceCursor(const TCursorState& cursor, TPoint drawn);
 
   FILE* tty_ = nullptr;
   int fd_ = -1;
   SCREEN* screen_ = nullptr;
   termios saved_modes_{};
-  // What a crash writes to give the terminal back: every mode we set off.
-  std::string crash_reset_;
   std::unique_ptr<KeyReader> keys_;
   SignalPipe signals_;
   bool open_ = false;
+  // Given back for a shell, until Resume.
   bool suspended_ = false;
   bool hung_up_ = false;
   bool utf8_ = false;
+  KeyCode suspend_key_ = 0;
+
+  // Capabilities, read once.
+  std::string enter_screen_;
+  std::string leave_screen_;
+  std::string clear_screen_;
+  std::string modes_off_;
+  const char* scroll_region_ = nullptr;
 
   ColourDepth depth_ = ColourDepth::Mono;
   // Colour pair of each foreground and background (16 * fg + bg), made on
@@ -129,37 +209,36 @@ void CloseAtExit() {
     g_open->Close();
 }
 
-bool CursesTerminal::Open(const TerminalOptions& options) {
+bool CursesTerminal::Open(const TerminalOptions& options, std::string& whyNot) {
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  tty_ = std::fopen("/dev/tty", "r+e");
-  if (tty_ == nullptr)
+  tty_ = OpenTerminalFile();
+  if (tty_ == nullptr) {
+    whyNot =
+        "no terminal (standard input, output and /dev/tty are not terminals)";
     return false;
+  }
   fd_ = fileno(tty_);
-  if (tcgetattr(fd_, &saved_modes_) != 0 || !signals_.Install()) {
+  const char* term = std::getenv("TERM");
+  bool started = false;
+  if (term == nullptr || term[0] == '\0') {
+    whyNot = "TERM is not set";
+  } else if (tcgetattr(fd_, &saved_modes_) != 0) {
+    whyNot = ErrorText("cannot read the terminal's modes");
+  } else if (!signals_.Install()) {
+    whyNot = ErrorText("cannot watch for signals");
+  } else {
+    started = StartCurses(term, whyNot);
+    if (!started)
+      signals_.Remove();
+  }
+  if (!started) {
     std::fclose(tty_);
+    tty_ = nullptr;
+    fd_ = -1;
     return false;
   }
-  // The size comes from the terminal, and from SIGWINCH after that, not
-  // from LINES and COLUMNS.
-  use_env(FALSE);
-  // With our handlers in place, curses installs none of its own for
-  // SIGWINCH, SIGINT and SIGTERM.
-  screen_ = newterm(nullptr, tty_, tty_);
-  keys_ = screen_ != nullptr ? KeyReader::ForTerminal(fd_, utf8_) : nullptr;
-  if (keys_ == nullptr) {
-    if (screen_ != nullptr) {
-      endwin();
-      delscreen(screen_);
-    }
-    signals_.Remove();
-    std::fclose(tty_);
-    return false;
-  }
-  raw();
-  noecho();
-  nonl();
 
   depth_ = ColourDepthFor(tigetnum("colors"), options.NoColor);
   if (depth_ != ColourDepth::Mono && start_color() == OK)
@@ -167,8 +246,12 @@ bool CursesTerminal::Open(const TerminalOptions& options) {
   else
     depth_ = ColourDepth::Mono;
 
-  crash_reset_ = std::string(kReportsOff) + Capability("rmkx") +
-                 Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  enter_screen_ = Capability("smcup");
+  leave_screen_ = Capability("rmcup");
+  clear_screen_ = Capability("clear");
+  modes_off_ = Capability("rmkx") + Capability("sgr0") + Capability("cnorm");
+  scroll_region_ = RawCapability("csr");
+  suspend_key_ = SuspendKeyOf(saved_modes_, signals_.CatchesStop());
   open_ = true;
   g_open = this;
   // std::exit runs no destructors of the caller's objects.
@@ -176,6 +259,37 @@ bool CursesTerminal::Open(const TerminalOptions& options) {
   if (!close_at_exit)
     close_at_exit = std::atexit(CloseAtExit) == 0;
   Enter();
+  return true;
+}
+
+bool CursesTerminal::StartCurses(const char* term, std::string& whyNot) {
+  whyNot = TerminalTypeProblem(term, fd_);
+  if (!whyNot.empty())
+    return false;
+  // The size comes from the terminal, and from SIGWINCH after that: not
+  // from LINES and COLUMNS, nor from the terminal type's entry, whose
+  // lines would also set the scroll region short of the screen.
+  use_env(FALSE);
+  use_tioctl(TRUE);
+  // With our handlers in place, curses installs none of its own for
+  // SIGWINCH, SIGINT, SIGTERM and SIGTSTP.
+  screen_ = newterm(term, tty_, tty_);
+  if (screen_ == nullptr) {
+    whyNot = std::string("cannot start curses on TERM=") + term;
+    return false;
+  }
+  keys_ = KeyReader::ForTerminal(fd_, utf8_);
+  if (keys_ == nullptr) {
+    whyNot = std::string("cannot read the keys of TERM=") + term;
+    // Nothing has been sent yet, but newterm has set some modes already.
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(fd_, TCSANOW, &saved_modes_);
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
   return true;
 }
 
@@ -203,7 +317,6 @@ void CursesTerminal::Enter() {
   refresh();
   keys_->Start();
   WriteAll(fd_, kReportsOn);
-  ArmCrashRestore(fd_, crash_reset_, saved_modes_);
   const TPoint before = size_;
   FollowSize();
   if (before != TPoint{} && before != size_) {
@@ -212,21 +325,77 @@ void CursesTerminal::Enter() {
     queued_.push_back(resized);
   }
   cursor_visibility_ = -1;
+  ArmGiveBack();
 }
 
 void CursesTerminal::Leave() {
-  DisarmCrashRestore();
+  DisarmRestore();
   WriteAll(fd_, kReportsOff);
   keys_->Stop();
+  // Curses leaves the scroll region as it set it. It goes back to the
+  // whole screen before the shell's screen comes back, as setting it moves
+  // the cursor.
+  WriteAll(fd_, WholeScrollRegion());
   endwin();
+  if (leave_screen_.empty())
+    WriteAll(fd_, clear_screen_);
+}
+
+void CursesTerminal::TakeBack() {
+  // Sent on in the background (bg), the program stops here (SIGTTOU), and
+  // touches the terminal no further, until fg brings it to the foreground.
+  // The SIGCONT that fg sends, and any resize meanwhile, are taken care of
+  // by this very taking back.
+  tcsetattr(fd_, TCSANOW, &saved_modes_);
+  bool resized = false;
+  bool continued = false;
+  ReadSignals(resized, continued);
+  // Stopped by SIGSTOP the program kept the terminal, and the shell may
+  // have changed it since: it is given back first in that case too.
+  GiveTerminalBack();
+  // Curses ends before it starts again. What it writes to end goes to the
+  // alternate screen, which keeps the shell's screen and cursor as they
+  // are.
+  WriteAll(fd_, enter_screen_);
+  keys_->Stop();
+  endwin();
+  Enter();
+  // The program may wait for input before it draws again.
+  const TScreenBuffer last = shown_;
+  Flush(last);
 }
 
 void CursesTerminal::FollowSize() {
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+  const bool changed = ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+                       ws.ws_col > 0 &&
+                       (ws.ws_row != LINES || ws.ws_col != COLS);
+  if (changed)
     resizeterm(ws.ws_row, ws.ws_col);
   size_ = {COLS, LINES};
   repaint_all_ = true;
+  // Curses sets the scroll region only as it starts: one of the old size
+  // would scroll part of the screen where curses moves down a line.
+  // Setting it moves the cursor, so the screen is drawn afresh.
+  if (changed) {
+    WriteAll(fd_, WholeScrollRegion());
+    clearok(curscr, TRUE);
+  }
+}
+
+std::string CursesTerminal::WholeScrollRegion() const {
+  if (scroll_region_ == nullptr || size_.y <= 0)
+    return {};
+  return WithoutPadding(tiparm(scroll_region_, 0, size_.y - 1));
+}
+
+std::string CursesTerminal::GiveBackBytes() const {
+  return std::string(kReportsOff) + modes_off_ + WholeScrollRegion() +
+         (leave_screen_.empty() ? clear_screen_ : leave_screen_);
+}
+
+void CursesTerminal::ArmGiveBack() {
+  ArmRestore(fd_, GiveBackBytes(), saved_modes_);
 }
 
 void CursesTerminal::Suspend() {
@@ -284,8 +453,11 @@ void CursesTerminal::DrawCell(int x, int y, TScreenCell cell) {
     text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.Char));
   } else {
     const NarrowGlyph glyph = Cp437NarrowGlyph(cell.Char);
-    if (glyph.LineDrawing) {
-      const chtype ch = NCURSES_ACS(glyph.Char);
+    // Curses marks the line-drawing characters the terminal has; for the
+    // others it would put its own stand-ins ('#' for a block), and ours
+    // are lighter.
+    const chtype ch = glyph.LineDrawing ? NCURSES_ACS(glyph.Acs) : 0;
+    if (ch & A_ALTCHARSET) {
       text[0] = static_cast<wchar_t>(ch & A_CHARTEXT);
       attrs |= ch & A_ATTRIBUTES & ~A_COLOR;
     } else {
@@ -337,23 +509,41 @@ void CursesTerminal::Flush(const TScreenBuffer& screen) {
   doupdate();
 }
 
-bool CursesTerminal::TakeSignals() {
-  bool resized = false;
+bool CursesTerminal::IsSuspendKey(const TerminalInput& input) const {
+  return suspend_key_ != 0 && input.What == TerminalInput::Kind::Key &&
+         input.Key.Code == suspend_key_;
+}
+
+bool CursesTerminal::ReadSignals(bool& resized, bool& continued) {
   bool any = false;
   for (int signal = signals_.Take(); signal != 0; signal = signals_.Take()) {
     any = true;
     if (signal == SIGWINCH) {
       resized = true;
-      continue;
+    } else if (signal == SIGCONT || signal == SIGTSTP) {
+      continued = true;
+    } else {
+      TerminalInput input;
+      input.What = TerminalInput::Kind::Signal;
+      input.Signal = signal;
+      queued_.push_back(input);
     }
-    TerminalInput input;
-    input.What = TerminalInput::Kind::Signal;
-    input.Signal = signal;
-    queued_.push_back(input);
   }
-  // While suspended the size is read again on Resume.
-  if (resized && !suspended_) {
+  return any;
+}
+
+bool CursesTerminal::TakeSignals() {
+  bool resized = false;
+  bool continued = false;
+  const bool any = ReadSignals(resized, continued);
+  // While suspended the terminal, and its size, are taken again on Resume.
+  if (suspended_)
+    return any;
+  if (continued) {
+    TakeBack();
+  } else if (resized) {
     FollowSize();
+    ArmGiveBack();
     TerminalInput input;
     input.What = TerminalInput::Kind::Resize;
     queued_.push_front(input);
@@ -404,7 +594,13 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
       switch (keys_->Next(input, force)) {
         case KeyReader::Result::Input:
           pending_ = false;
-          return input;
+          if (!IsSuspendKey(input))
+            return input;
+          // The handler gives the terminal back and stops the job, as the
+          // terminal driver would; the signal it leaves in the pipe, once
+          // the program goes on, takes the terminal again.
+          kill(0, SIGTSTP);
+          continue;
         case KeyReader::Result::Nothing:
           pending_ = false;
           break;
@@ -453,11 +649,18 @@ TerminalOptions TerminalOptionsFromEnvironment() {
   return options;
 }
 
-std::unique_ptr<Terminal> OpenCursesTerminal(const TerminalOptions& options) {
-  if (g_open != nullptr)
-    return nullptr;
-  auto terminal = std::make_unique<CursesTerminal>();
-  if (!terminal->Open(options))
-    return nullptr;
+std::unique_ptr<Terminal> OpenCursesTerminal(const TerminalOptions& options,
+                                             std::string* whyNot) {
+  std::string reason;
+  std::unique_ptr<CursesTerminal> terminal;
+  if (g_open != nullptr) {
+    reason = "the terminal is in use already";
+  } else {
+    terminal = std::make_unique<CursesTerminal>();
+    if (!terminal->Open(options, reason))
+      terminal.reset();
+  }
+  if (whyNot != nullptr)
+    *whyNot = terminal != nullptr ? std::string() : reason;
   return terminal;
 }

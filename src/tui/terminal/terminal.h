@@ -42,7 +42,10 @@ class Terminal {
   virtual void Flush(const TScreenBuffer& screen) = 0;
 
   // Waits at most timeoutMs (a negative value waits without limit) for the
-  // next input; nothing when the time passes.
+  // next input; nothing when the time passes. A stop (the suspend key or
+  // SIGTSTP) is handled within: the terminal is given back while the
+  // program is stopped, and taken again with the last screen shown when it
+  // goes on; a Resize follows when the size changed meanwhile.
   virtual std::optional<TerminalInput> Read(int timeoutMs) = 0;
 
   // Gives the terminal back as it was found, for a shell, and takes it

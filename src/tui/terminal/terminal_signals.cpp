@@ -11,56 +11,105 @@
 
 namespace {
 
-constexpr int kPipeSignals[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT};
+constexpr int kPipeSignals[] = {SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Besides the real-time signals. SIGPIPE is not among them: a write to a
+// closed pipe is an error the caller sees, and a program that lets it kill
+// itself wants that silence.
+constexpr int kEndingSignals[] = {
+    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 int g_pipe_write = -1;
 struct sigaction g_pipe_previous[std::size(kPipeSignals)];
+struct sigaction g_stop_previous;
+struct sigaction g_stop_action;
 
-void OnPipeSignal(int signal) {
-  const int saved = errno;
+void WriteSignal(int signal) {
   const auto byte = static_cast<unsigned char>(signal);
   // A full pipe already holds enough to wake the reader, so a failed
   // write loses nothing.
   if (g_pipe_write >= 0) {
     [[maybe_unused]] const ssize_t n = write(g_pipe_write, &byte, 1);
   }
+}
+
+void OnPipeSignal(int signal) {
+  const int saved = errno;
+  WriteSignal(signal);
   errno = saved;
 }
 
-// What the crash handler needs, prepared while it is safe to allocate.
-volatile sig_atomic_t g_crash_armed = 0;
-int g_crash_fd = -1;
-char g_crash_reset[512];
-size_t g_crash_reset_size = 0;
-termios g_crash_modes;
-struct sigaction g_crash_previous[std::size(kCrashSignals)];
-bool g_crash_installed = false;
+// What the handlers need to give the terminal back, prepared while it is
+// safe to allocate.
+volatile sig_atomic_t g_armed = 0;
+int g_restore_fd = -1;
+char g_reset[1024];
+size_t g_reset_size = 0;
+termios g_modes;
+// The dispositions our handler replaced, by signal number.
+struct sigaction g_previous[NSIG];
+bool g_taken[NSIG];
+bool g_installed = false;
 
-void OnCrash(int signal) {
-  if (g_crash_armed) {
-    g_crash_armed = 0;
-    size_t done = 0;
-    while (done < g_crash_reset_size) {
-      const ssize_t n =
-          write(g_crash_fd, g_crash_reset + done, g_crash_reset_size - done);
-      if (n <= 0 && errno != EINTR)
-        break;
-      if (n > 0)
-        done += static_cast<size_t>(n);
-    }
-    tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+void Restore() {
+  if (!g_armed)
+    return;
+  g_armed = 0;
+  size_t done = 0;
+  while (done < g_reset_size) {
+    const ssize_t n = write(g_restore_fd, g_reset + done, g_reset_size - done);
+    if (n <= 0 && errno != EINTR)
+      break;
+    if (n > 0)
+      done += static_cast<size_t>(n);
   }
-  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal)
-      sigaction(signal, &g_crash_previous[i], nullptr);
-  }
+  tcsetattr(g_restore_fd, TCSANOW, &g_modes);
+}
+
+void OnEndingSignal(int signal) {
+  Restore();
+  sigaction(signal, &g_previous[signal], nullptr);
   raise(signal);
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  Restore();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  raise(SIGTSTP);
+  // Here after SIGCONT, or at once where the kernel drops the stop (a
+  // process group no shell waits for).
+  sigaction(SIGTSTP, &g_stop_action, nullptr);
+  WriteSignal(SIGTSTP);
+  errno = saved;
 }
 
 bool SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+void Take(int signal, const struct sigaction& action) {
+  sigaction(signal, &action, &g_previous[signal]);
+  g_taken[signal] = true;
+}
+
+void TakeIfDefault(int signal, const struct sigaction& action) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) == 0 &&
+      !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+    Take(signal, action);
 }
 
 }  // namespace
@@ -82,12 +131,27 @@ bool SignalPipe::Install() {
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
     sigaction(kPipeSignals[i], &action, &g_pipe_previous[i]);
+
+  catches_stop_ = false;
+  if (sigaction(SIGTSTP, nullptr, &g_stop_previous) == 0 &&
+      !(g_stop_previous.sa_flags & SA_SIGINFO) &&
+      g_stop_previous.sa_handler == SIG_DFL) {
+    g_stop_action = {};
+    g_stop_action.sa_handler = OnStop;
+    sigemptyset(&g_stop_action.sa_mask);
+    // The handler raises SIGTSTP itself to stop.
+    g_stop_action.sa_flags = SA_RESTART | SA_NODEFER;
+    catches_stop_ = sigaction(SIGTSTP, &g_stop_action, nullptr) == 0;
+  }
   return true;
 }
 
 void SignalPipe::Remove() {
   if (read_fd_ < 0)
     return;
+  if (catches_stop_)
+    sigaction(SIGTSTP, &g_stop_previous, nullptr);
+  catches_stop_ = false;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
     sigaction(kPipeSignals[i], &g_pipe_previous[i], nullptr);
   close(g_pipe_write);
@@ -103,32 +167,50 @@ int SignalPipe::Take() {
   return 0;
 }
 
-void ArmCrashRestore(int fd, const std::string& reset, const termios& modes) {
-  g_crash_armed = 0;
-  g_crash_fd = fd;
-  g_crash_reset_size = std::min(reset.size(), sizeof(g_crash_reset));
-  std::memcpy(g_crash_reset, reset.data(), g_crash_reset_size);
-  g_crash_modes = modes;
-  if (!g_crash_installed) {
+void ArmRestore(int fd, const std::string& reset, const termios& modes) {
+  g_armed = 0;
+  g_restore_fd = fd;
+  g_reset_size = std::min(reset.size(), sizeof(g_reset));
+  std::memcpy(g_reset, reset.data(), g_reset_size);
+  g_modes = modes;
+  if (!g_installed) {
     struct sigaction action {};
-    action.sa_handler = OnCrash;
+    action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     // The handler puts the old disposition back itself (the default one,
     // should that fail) and raises the signal again at once, so it must
     // not be blocked meanwhile.
     action.sa_flags = SA_NODEFER | SA_RESETHAND;
-    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-      sigaction(kCrashSignals[i], &action, &g_crash_previous[i]);
-    g_crash_installed = true;
+    for (const int signal : kCrashSignals)
+      Take(signal, action);
+    for (const int signal : kEndingSignals)
+      TakeIfDefault(signal, action);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+      TakeIfDefault(signal, action);
+    g_installed = true;
   }
-  g_crash_armed = 1;
+  g_armed = 1;
 }
 
-void DisarmCrashRestore() {
-  g_crash_armed = 0;
-  if (!g_crash_installed)
+void DisarmRestore() {
+  g_armed = 0;
+  if (!g_installed)
     return;
-  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-    sigaction(kCrashSignals[i], &g_crash_previous[i], nullptr);
-  g_crash_installed = false;
+  // A handler the program set since stays.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (g_taken[signal] && sigaction(signal, nullptr, &current) == 0 &&
+        !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == OnEndingSignal)
+      sigaction(signal, &g_previous[signal], nullptr);
+    g_taken[signal] = false;
+  }
+  g_installed = false;
+}
+
+bool GiveTerminalBack() {
+  if (!g_armed)
+    return false;
+  Restore();
+  return true;
 }

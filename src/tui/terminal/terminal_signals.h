@@ -6,9 +6,14 @@
 
 #include <string>
 
-// SIGWINCH, SIGTERM, SIGHUP and SIGINT, each written as one byte (the
-// signal number) to a pipe whose reading end poll() can watch. The old
-// dispositions come back on Remove.
+// SIGWINCH, SIGCONT, SIGTERM, SIGHUP and SIGINT, each written as one byte
+// (the signal number) to a pipe whose reading end poll() can watch.
+//
+// SIGTSTP too, when it is at its default action (a shell with job control
+// leaves it there; one without sets it ignored): the handler gives the
+// terminal back (see ArmRestore), stops the process as the default action
+// would, and writes SIGTSTP once the process goes on, so that the reader
+// takes the terminal again. The old dispositions come back on Remove.
 class SignalPipe {
  public:
   bool Install();
@@ -17,14 +22,25 @@ class SignalPipe {
   int ReadFd() const { return read_fd_; }
   // The next signal caught, or 0 when none is waiting.
   int Take();
+  // Whether SIGTSTP stops the program with the terminal given back.
+  bool CatchesStop() const { return catches_stop_; }
 
  private:
   int read_fd_ = -1;
+  bool catches_stop_ = false;
 };
 
-// Crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) give the
-// terminal back before the program dies: the reset bytes go to fd, the
-// terminal modes saved at start are set again, and the signal goes on to
-// the handler that was there before (the default one kills the program).
-void ArmCrashRestore(int fd, const std::string& reset, const termios& modes);
-void DisarmCrashRestore();
+// While armed, every signal whose default action ends the process, but
+// those the pipe takes, gives the terminal back before the program dies:
+// the reset bytes go to fd, the terminal modes saved at start are set
+// again, and the signal goes on. The crash signals (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) go on to the handler that was there before;
+// the others (SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals
+// ...) are taken only where nothing handles or ignores them, and end the
+// process by their default action. Arming again replaces the bytes.
+void ArmRestore(int fd, const std::string& reset, const termios& modes);
+void DisarmRestore();
+
+// Gives the terminal back as those handlers do, when armed, and disarms;
+// false when there was nothing to give back.
+bool GiveTerminalBack();

@@ -236,10 +236,12 @@ class ControlsApp : public TApplication {
 }  // namespace
 
 int main() {
+  std::string whyNot;
   std::unique_ptr<Terminal> terminal =
-      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+      OpenCursesTerminal(TerminalOptionsFromEnvironment(), &whyNot);
   if (terminal == nullptr) {
-    std::fputs("controls_demo: cannot use this terminal\n", stderr);
+    std::fprintf(stderr, "controls_demo: cannot use this terminal: %s\n",
+                 whyNot.c_str());
     return 1;
   }
   {

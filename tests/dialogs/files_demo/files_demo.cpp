@@ -149,10 +149,12 @@ class FilesApp : public TApplication {
 }  // namespace
 
 int main() {
+  std::string whyNot;
   std::unique_ptr<Terminal> terminal =
-      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+      OpenCursesTerminal(TerminalOptionsFromEnvironment(), &whyNot);
   if (terminal == nullptr) {
-    std::fputs("files_demo: cannot use this terminal\n", stderr);
+    std::fprintf(stderr, "files_demo: cannot use this terminal: %s\n",
+                 whyNot.c_str());
     return 1;
   }
   {
