@@ -1,8 +1,9 @@
 // The file dialog and the change-directory dialog over a temporary
 // directory tree: what the lists show, how typed names become paths, moving
 // between directories, searching the list by typing, the refusals and their
-// error boxes, a directory that cannot be read, and changing the process's
-// directory or failing to.
+// error boxes, a directory that cannot be read, changing the process's
+// directory or failing to, and names the code page cannot spell as the
+// system does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +16,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_paths.h"
 #include "support/faulty_files.h"
 #include "support/memory_terminal.h"
+#include "support/scoped_locale.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/test_root.h"
@@ -29,6 +33,7 @@
 #include "tui/dialogs/history.h"
 #include "tui/dialogs/input_line.h"
 #include "tui/objects/counted_str.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/desktop.h"
 
@@ -365,6 +370,130 @@ TEST_F(DrawnTree, TypingInTheListFocusesTheFirstNameThatStartsSo) {
   EXPECT_EQ(d->FileName->Data, "alpha/*.QVN");
 }
 
+// --- names as the system spells them ---
+
+// The tree in a UTF-8 locale, with Données/dedans.qvn, 日本.QVN (which
+// code page 437 cannot spell) and bad\xFF.qvn (which is no UTF-8).
+struct Utf8Tree : DrawnTree {
+  Utf8Tree() {
+    ::mkdir((tmp / "Données").c_str(), 0755);
+    for (const char* file : {"Données/dedans.qvn", "日本.QVN", "bad\xFF.qvn"})
+      WriteBytes(tmp / file, "");
+  }
+  void SetUp() override { ASSERT_TRUE(utf8.Set()); }
+  void Type(std::string_view text) {
+    for (const char c : text)
+      root.Key(CharKeyCode(c));
+    root.DispatchAll();
+  }
+
+  // The names in code page 437, as the list shows them; the screen's
+  // pictures show é as "?".
+  const std::string donnees =
+      "Donn\x82"
+      "es";
+  const std::string nihon = "\xFE\xFE.QVN";
+  const std::string bad = "bad\xFE.qvn";
+  test::ScopedLocale utf8{"C.UTF-8"};
+};
+
+TEST_F(Utf8Tree, TheListTheLineAndThePaneShowNamesThroughTheLocale) {
+  TFileDialog* d = root.Insert(Dialog());
+  EXPECT_EQ(Shown(*d->FileList),
+            (Texts{"../", donnees + "/", "alpha/", "beta/", "B.QvN", "Zeta.QVN",
+                   "a.qvn", bad, nihon}));
+  d->FileList->Select();
+  d->FileList->FocusItem(1);
+  EXPECT_EQ(d->FileName->Data, donnees + "/*.QVN");
+  EXPECT_NE(Line(tmp / "Donn?es "), "") << test::ScreenText(root.Screen);
+  d->FileList->FocusItem(8);
+  EXPECT_EQ(d->FileName->Data, nihon);
+  EXPECT_NE(Line(tmp / "■■.QVN "), "") << test::ScreenText(root.Screen);
+  // Typing searches the names as shown.
+  d->FileList->FocusItem(0);
+  Type("donn\x82");
+  EXPECT_EQ(d->FileList->Focused, 1);
+  root.Key(kbDown);
+  Type("bad\xFE");
+  EXPECT_EQ(d->FileList->Focused, 7);
+}
+
+TEST_F(Utf8Tree, TypedNamesAreSpelledInTheLocale) {
+  auto d = Dialog();
+  d->FileName->Data = donnees + "/dedans";
+  EXPECT_EQ(d->GetFileName(), tmp / "Données/dedans.QVN");
+  // A placeholder typed is the character it shows.
+  d->FileName->Data = nihon;
+  EXPECT_EQ(d->GetFileName(), tmp / "■■.QVN");
+  d->FileName->Data = donnees;
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->Directory, tmp / "Données");
+  EXPECT_EQ(Shown(*d->FileList), (Texts{"../", "dedans.qvn"}));
+}
+
+TEST_F(Utf8Tree, ANameChosenInTheListKeepsItsBytes) {
+  auto d = Dialog();
+  char rec[kFileNameRecSize];
+  d->FileList->Select();
+  for (const auto& [item, path] : std::vector<std::pair<int, std::string>>{
+           {8, tmp / "日本.QVN"}, {7, tmp / "bad\xFF.qvn"}}) {
+    d->FileList->FocusItem(item);
+    EXPECT_TRUE(d->Valid(cmOK)) << path;
+    d->GetData(rec);
+    EXPECT_EQ(StrOf(rec), path);
+  }
+  // The same text typed over another entry's name is taken as typed.
+  d->FileList->FocusItem(6);
+  d->FileName->Data = nihon;
+  EXPECT_EQ(d->GetFileName(), tmp / "■■.QVN");
+
+  // A record's name shows through the locale and keeps its bytes.
+  const std::string chosen = tmp / "日本.QVN";
+  rec[0] = static_cast<char>(chosen.size());
+  chosen.copy(rec + 1, chosen.size());
+  d->SetData(rec);
+  EXPECT_EQ(d->FileName->Data, tmp.Path() + "/" + nihon);
+  EXPECT_EQ(d->GetFileName(), chosen);
+}
+
+TEST_F(Utf8Tree, TheLengthLimitCountsTheBytesOfThePath) {
+  // Names that make the path 79 characters long as shown.
+  const size_t letters = kMaxPathLen - tmp.Path().size() - 1 - 4;
+  ASSERT_GT(letters, 2u);
+  std::string accented;
+  for (size_t i = 0; i < letters / 2; ++i)
+    accented += "é";
+  struct Case {
+    std::string Typed;
+    std::string Path;  // Empty when refused.
+  };
+  const Case cases[] = {
+      {std::string(letters, 'e') + ".qvn",
+       tmp / (std::string(letters, 'e') + ".qvn")},
+      {std::string(letters / 2, '\x82') + ".qvn", tmp / (accented + ".qvn")},
+      {std::string(letters, '\x82') + ".qvn", ""},
+  };
+  for (const Case& c : cases) {
+    auto d = Dialog();
+    d->FileName->Data = c.Typed;
+    EXPECT_EQ(d->Valid(cmOK), !c.Path.empty()) << c.Path;
+    if (!c.Path.empty()) {
+      EXPECT_EQ(d->GetFileName(), c.Path);
+    }
+  }
+}
+
+TEST_F(Tree, InTheCLocaleANamesBytesAreItsText) {
+  const test::ScopedLocale c("C");
+  ASSERT_TRUE(c.Set());
+  ::mkdir((tmp / "Données").c_str(), 0755);
+  auto d = Dialog();
+  EXPECT_EQ(Shown(*d->FileList)[1], "Données/");
+  d->FileName->Data = "Données";
+  EXPECT_FALSE(d->Valid(cmOK));
+  EXPECT_EQ(d->Directory, tmp / "Données");
+}
+
 // --- on a running application ---
 
 // An 80 x 25 application whose desktop is lines 1 to 23: the file dialog
@@ -495,6 +624,23 @@ TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
   }
 }
 
+TEST_F(AppTree, ACharacterTheLocaleCannotSpellIsRefused) {
+  const test::Latin1Locale latin1;
+  if (!latin1.Set())
+    GTEST_SKIP() << "localedef cannot build a Latin-1 locale here";
+  // ╔, which Latin-1 lacks.
+  Type("\xC9x");
+  terminal.Key(kbEnter);
+  Then([this] { terminal.Key(kbEnter); });
+  Then([this] { terminal.Key(kbEsc); });
+  EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmCancel);
+  ASSERT_EQ(Screens.size(), 2u);
+  EXPECT_EQ(BoxLine(0, "Invalid character in name"),
+            "Invalid character in name")
+      << Screens[0];
+  EXPECT_TRUE(Showed(1, "Open a file"));
+}
+
 // --- the change-directory dialog ---
 
 // Keeps the process's current directory and puts it back.
@@ -592,6 +738,32 @@ TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
   d->DirInput->Data = "beta";
   EXPECT_TRUE(d->Valid(cmOK));
   EXPECT_EQ(Cwd(), tmp / "beta");
+}
+
+TEST_F(ChDirTree, DirectoriesShowThroughTheLocaleAndKeepTheirBytes) {
+  const test::ScopedLocale utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.Set());
+  for (const char* dir : {"Données", "日本"})
+    ASSERT_EQ(::mkdir((tmp / dir).c_str(), 0755), 0);
+  auto d = std::make_unique<TChDirDialog>(cdNormal, 100, files);
+  const Texts lines = Shown(*d->DirList);
+  const std::string in(2 * (lines.size() - 6), ' ');
+  EXPECT_EQ(lines[lines.size() - 4], in + "  \xC3\xC4"
+                                          "Donn\x82"
+                                          "es");
+  EXPECT_EQ(lines.back(), in + "  \xC0\xC4\xFE\xFE");
+  // Typed with its é.
+  d->DirInput->Data =
+      "Donn\x82"
+      "es";
+  EXPECT_TRUE(d->Valid(cmOK));
+  EXPECT_EQ(Cwd(), tmp / "Données");
+  // Shown from the tree, the line stands for the directory's own bytes.
+  d->DirList->FocusItem(d->DirList->Range - 1);
+  Message(d.get(), evCommand, cmShowDirectory, nullptr);
+  EXPECT_EQ(d->DirInput->Data, DisplayName(tmp / "日本"));
+  EXPECT_TRUE(d->Valid(cmOK));
+  EXPECT_EQ(Cwd(), tmp / "日本");
 }
 
 }  // namespace

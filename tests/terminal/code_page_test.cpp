@@ -1,3 +1,5 @@
+// The screen's code page table, and how the backend shows its bytes
+// without Unicode.
 #include "tui/terminal/code_page.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,8 @@
 #include <clocale>
 #include <cwchar>
 #include <string>
+
+#include "tui/screen/code_page.h"
 
 namespace {
 

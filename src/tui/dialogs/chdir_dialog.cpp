@@ -9,6 +9,7 @@
 #include "tui/dialogs/label.h"
 #include "tui/dialogs/message_box.h"
 #include "tui/objects/counted_str.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/widgets/scroll_bar.h"
 
 namespace {
@@ -50,7 +51,7 @@ void TDirListBox::NewDirectory(const std::string& directory) {
         slash = directory_.size();
       const std::string name = directory_.substr(p, slash - p);
       path += "/" + name;
-      lines.push_back(indent + std::string(kPathDir) + name);
+      lines.push_back(indent + std::string(kPathDir) + DisplayName(name));
       paths_.push_back(path);
       indent += "  ";
       p = slash + 1;
@@ -73,7 +74,7 @@ void TDirListBox::NewDirectory(const std::string& directory) {
   for (size_t i = 0; i < subDirs.size(); ++i) {
     const std::string_view branch =
         i + 1 == subDirs.size() ? kLastDir : kMiddleDir;
-    lines.push_back(indent + std::string(branch) + subDirs[i]);
+    lines.push_back(indent + std::string(branch) + DisplayName(subDirs[i]));
     paths_.push_back(JoinPath(directory_, subDirs[i]));
   }
 
@@ -147,7 +148,7 @@ TChDirDialog::TChDirDialog(uint16_t options,
 
 void TChDirDialog::ShowDirectory(const std::string& directory) {
   DirList->NewDirectory(directory);
-  DirInput->Data = DirList->Directory();
+  DirInput->Data = DisplayName(DirList->Directory());
   DirInput->SelectAll(DirInput->GetState(sfSelected));
 }
 
@@ -175,14 +176,19 @@ bool TChDirDialog::Valid(Command command) {
     return false;
   if (command != cmOK)
     return true;
-  const std::string typed = Trim(DirInput->Data);
+  // Until something is typed the line shows the tree's directory, and that
+  // directory's own bytes are taken: its name as shown may have lost some.
+  std::string typed;
+  const bool unchanged = DirInput->Data == DisplayName(DirList->Directory());
+  const bool spelled = unchanged || SystemName(Trim(DirInput->Data), typed);
   const std::string path =
       typed.empty()
           ? DirList->Directory()
           : NormalizePath(typed[0] == '/'
                               ? typed
                               : JoinPath(DirList->Directory(), typed));
-  if (files_.ChangeDirectory(path) != 0) {
+  // A name the locale cannot spell names no directory.
+  if (!spelled || files_.ChangeDirectory(path) != 0) {
     MessageBox("Invalid directory", mfError | mfOKButton);
     DirInput->Select();
     DirInput->SelectAll(true);

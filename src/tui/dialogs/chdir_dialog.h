@@ -37,12 +37,13 @@ enum : uint16_t {
 
 // The tree: "/", each directory of the path one step further in under its
 // parent ("└─┬name"), then the sub-directories of the last one ("├─name",
-// "└─name"), in byte order; names that start with "." are left out.
+// "└─name"), in byte order; names that start with "." are left out. Each
+// name shows as DisplayName spells it.
 class TDirListBox : public TListBox {
  public:
   TDirListBox(const TRect& bounds, TScrollBar* vScrollBar, FileSystem& files);
 
-  // Shows directory (absolute) and focuses it.
+  // Shows directory (absolute, as the system spells it) and focuses it.
   void NewDirectory(const std::string& directory);
   // The directory shown shows in the selected colour.
   bool IsSelected(int item) override;
@@ -55,7 +56,7 @@ class TDirListBox : public TListBox {
   void GetData(void* rec) override;
   void SetData(const void* rec) override;
 
-  // The full path of an item.
+  // The full path of an item, as the system spells it.
   const std::string& PathAt(int item) const;
   const std::string& Directory() const { return directory_; }
 
@@ -81,15 +82,17 @@ class TChDirDialog : public TDialog {
   // Chdir and Revert show another directory in the line and the tree.
   void HandleEvent(TEvent& event) override;
   // For cmOK, changes the process's current directory to the line's
-  // (relative to the directory shown); one that cannot be entered is
-  // refused with an error box and the dialog stays open.
+  // (relative to the directory shown): the directory shown while the line
+  // still shows it, else the typed text in the locale's encoding. One that
+  // cannot be entered or spelled is refused with an error box and the
+  // dialog stays open.
   bool Valid(Command command) override;
   // The dialog has no data record.
   size_t DataSize() override;
   void GetData(void* rec) override;
   void SetData(const void* rec) override;
 
-  // Shows directory in the line and the tree.
+  // Shows directory, as the system spells it, in the line and the tree.
   void ShowDirectory(const std::string& directory);
 
   TInputLine* DirInput = nullptr;

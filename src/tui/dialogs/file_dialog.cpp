@@ -9,6 +9,7 @@
 #include "tui/dialogs/label.h"
 #include "tui/dialogs/message_box.h"
 #include "tui/objects/counted_str.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/widgets/group.h"
 #include "tui/widgets/scroll_bar.h"
 
@@ -84,9 +85,10 @@ bool TFileList::ReadDirectory(const std::string& directory,
     if (files_.Stat(JoinPath(directory, name), info) != 0)
       continue;
     if (S_ISDIR(info.st_mode))
-      dirs.push_back({name, true, 0, info.st_mtime});
+      dirs.push_back({name, DisplayName(name), true, 0, info.st_mtime});
     else if (MatchesWildcard(wildcard, name))
-      plain.push_back({name, false, info.st_size, info.st_mtime});
+      plain.push_back(
+          {name, DisplayName(name), false, info.st_size, info.st_mtime});
   }
   auto byName = [](const TFileEntry& a, const TFileEntry& b) {
     return a.Name < b.Name;
@@ -98,13 +100,13 @@ bool TFileList::ReadDirectory(const std::string& directory,
     struct stat info {};
     const time_t time =
         files_.Stat(DirName(directory), info) == 0 ? info.st_mtime : 0;
-    entries_.push_back({"..", true, 0, time});
+    entries_.push_back({"..", "..", true, 0, time});
   }
   entries_.insert(entries_.end(), dirs.begin(), dirs.end());
   entries_.insert(entries_.end(), plain.begin(), plain.end());
   names_.FreeAll();
   for (const TFileEntry& entry : entries_)
-    names_.Insert(NewStr(entry.Directory ? entry.Name + "/" : entry.Name));
+    names_.Insert(NewStr(entry.Directory ? entry.Shown + "/" : entry.Shown));
   NewList(&names_);
   return !readFailed_;
 }
@@ -118,7 +120,7 @@ void TFileList::FocusItem(int item) {
 
 int TFileList::FindPrefix(std::string_view prefix) const {
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (StartsWithIgnoringCase(entries_[i].Name, prefix))
+    if (StartsWithIgnoringCase(entries_[i].Shown, prefix))
       return static_cast<int>(i);
   }
   return -1;
@@ -210,14 +212,29 @@ void TFileInputLine::HandleEvent(TEvent& event) {
   const auto* list = static_cast<const TFileList*>(event.Message.InfoPtr);
   const TFileEntry* entry = list->FocusedEntry();
   if (entry == nullptr)
-    Data = list->WildCard();
+    ShowName(list->WildCard());
   else if (entry->Directory)
-    Data = entry->Name + "/" + list->WildCard();
+    ShowName(entry->Name + "/" + list->WildCard());
   else
-    Data = entry->Name;
+    ShowName(entry->Name);
+  SelectAll(false);
+}
+
+void TFileInputLine::ShowName(const std::string& name) {
+  Data = DisplayName(name);
+  // A name cut here makes a path too long to be taken anyway.
   if (static_cast<int>(Data.size()) > MaxLen)
     Data.resize(static_cast<size_t>(MaxLen));
-  SelectAll(false);
+  shown_ = Data;
+  name_ = name;
+}
+
+bool TFileInputLine::SystemText(std::string& name) const {
+  if (Data == shown_) {
+    name = name_;
+    return true;
+  }
+  return SystemName(Trim(Data), name);
 }
 
 // --- TFileInfoPane ---
@@ -235,11 +252,12 @@ void TFileInfoPane::Draw() {
   if (list_ != nullptr) {
     const TFileEntry* entry = list_->FocusedEntry();
     if (entry != nullptr) {
-      path = NormalizePath(JoinPath(list_->Directory(), entry->Name));
+      path =
+          DisplayName(NormalizePath(JoinPath(list_->Directory(), entry->Name)));
       details = entry->Directory ? "Directory" : std::to_string(entry->Size);
       date = FormatTime(entry->Time);
     } else {
-      path = JoinPath(list_->Directory(), list_->WildCard());
+      path = DisplayName(JoinPath(list_->Directory(), list_->WildCard()));
     }
     if (list_->ReadFailed()) {
       details = "Cannot read this directory";
@@ -297,7 +315,7 @@ TFileDialog::TFileDialog(std::string_view wildcard,
 
   FileName =
       Insert(std::make_unique<TFileInputLine>(TRect(3, 3, 31, 4), kMaxPathLen));
-  FileName->Data = WildCard;
+  FileName->ShowName(WildCard);
   Insert(std::make_unique<TLabel>(TRect(2, 2, 3 + CStrLen(inputLabel), 3),
                                   inputLabel, FileName));
   Insert(std::make_unique<THistory>(TRect(31, 3, 34, 4), FileName, historyId));
@@ -385,13 +403,20 @@ void TFileDialog::Refuse(std::string_view text) {
   FileName->SelectAll(true);
 }
 
-std::string TFileDialog::TypedName() const {
-  const std::string name = Trim(FileName->Data);
-  return name.empty() ? WildCard : name;
+bool TFileDialog::TypedName(std::string& name) const {
+  if (!FileName->SystemText(name))
+    return false;
+  if (name.empty())
+    name = WildCard;
+  return true;
 }
 
 std::string TFileDialog::GetFileName() {
-  const std::string name = TypedName();
+  std::string name;
+  return TypedName(name) ? FullPath(name) : std::string();
+}
+
+std::string TFileDialog::FullPath(const std::string& name) {
   std::string path =
       NormalizePath(name[0] == '/' ? name : JoinPath(Directory, name));
   if (!IsWild(path) && !NamesDirectory(name) &&
@@ -409,9 +434,14 @@ bool TFileDialog::Valid(Command command) {
   if (command == cmValid || command == cmCancel || command == cmFileClear ||
       command == cmReleasedFocus)
     return true;
-  const std::string path = GetFileName();
+  std::string name;
+  if (!TypedName(name)) {
+    Refuse("Invalid character in name");
+    return false;
+  }
+  const std::string path = FullPath(name);
   const bool wild = IsWild(path);
-  if (wild || IsDirectory(path) || NamesDirectory(TypedName())) {
+  if (wild || IsDirectory(path) || NamesDirectory(name)) {
     const std::string dir = wild ? DirName(path) : path;
     if (!IsDirectory(dir)) {
       Refuse("Invalid directory");
@@ -421,7 +451,7 @@ bool TFileDialog::Valid(Command command) {
     if (wild)
       WildCard = BaseName(path);
     if (command == cmFileInit) {
-      FileName->Data = WildCard;
+      FileName->ShowName(WildCard);
       FileName->SelectAll(true);
     } else {
       FileList->Select();
@@ -433,6 +463,7 @@ bool TFileDialog::Valid(Command command) {
     Refuse("Invalid directory");
     return false;
   }
+  // The bytes are what the record, and the settings file after it, hold.
   if (static_cast<int>(path.size()) > kMaxPathLen) {
     Refuse("Path too long");
     return false;
@@ -461,7 +492,7 @@ void TFileDialog::SetData(const void* rec) {
   const std::string name(p + 1, len);
   if (Trim(name).empty())
     return;
-  FileName->Data = name;
+  FileName->ShowName(name);
   FileName->SelectAll(true);
   if (IsWild(name))
     Valid(cmFileInit);

@@ -7,7 +7,7 @@
 //   char name[kFileNameRecSize] = {};
 //   if (TProgram::Application->ExecuteDialog(std::move(d), name) !=
 //       cmCancel)
-//     Open(StrOf(name));  // the full path, as a counted string
+//     Open(StrOf(name));  // the full path as the system spells it
 #pragma once
 
 #include <sys/types.h>
@@ -61,7 +61,8 @@ inline constexpr size_t kFileNameRecSize = kMaxPathLen + 1;
 
 // One entry of a file list.
 struct TFileEntry {
-  std::string Name;  // ".." for the parent directory
+  std::string Name;   // As the system spells it; ".." for the parent.
+  std::string Shown;  // As drawn: DisplayName(Name).
   bool Directory = false;
   off_t Size = 0;
   time_t Time = 0;
@@ -69,20 +70,22 @@ struct TFileEntry {
 
 // The file dialog's list, in two columns: "../" unless at the root, the
 // sub-directories ("name/"), then the files that match the wildcard, each
-// group in byte order. Names that start with "." are left out.
+// group in byte order. Names that start with "." are left out. Each name
+// shows as DisplayName spells it.
 //
-// Typing searches: the focus goes to the first entry whose name starts
-// with the letters typed so far, ignoring the case of ASCII letters as the
-// wildcard does, and the cursor stands after them. A letter that no name
-// continues with is swallowed, so that it presses no button by its hot
-// letter. Backspace takes the last letter off; any other move of the focus
-// starts the search afresh.
+// Typing searches: the focus goes to the first entry whose name as shown
+// starts with the letters typed so far, ignoring the case of ASCII letters
+// as the wildcard does, and the cursor stands after them. A letter that no
+// name continues with is swallowed, so that it presses no button by its
+// hot letter. Backspace takes the last letter off; any other move of the
+// focus starts the search afresh.
 class TFileList : public TListBox {
  public:
   TFileList(const TRect& bounds, TScrollBar* scrollBar, FileSystem& files);
 
-  // Lists directory (absolute) for wildcard; false when it cannot be read,
-  // and the list then holds only the parent entry.
+  // Lists directory (absolute) for wildcard, both as the system spells
+  // them; false when it cannot be read, and the list then holds only the
+  // parent entry.
   bool ReadDirectory(const std::string& directory, const std::string& wildcard);
 
   // Tells the owner with cmFileFocused.
@@ -126,16 +129,32 @@ class TFileList : public TListBox {
 };
 
 // The name line: while the list has the focus it shows the focused entry's
-// name ("dir/" and the wildcard for a directory).
+// name ("dir/" and the wildcard for a directory). Its text is code page
+// 437; a name put there from the system keeps its own bytes for as long as
+// the line shows it, so that a name the code page cannot spell is still
+// found.
 class TFileInputLine : public TInputLine {
  public:
   TFileInputLine(const TRect& bounds, int maxLen);
 
   void HandleEvent(TEvent& event) override;
+
+  // Shows name, as the system spells it, cut to MaxLen characters.
+  void ShowName(const std::string& name);
+  // The line's text as the system spells it: the name ShowName showed
+  // while the line still holds it unchanged, else the text without blanks
+  // around it in the locale's encoding. False when the locale cannot
+  // encode a character of the text.
+  bool SystemText(std::string& name) const;
+
+ private:
+  std::string shown_;  // The text ShowName put in the line,
+  std::string name_;   // and the name it stands for.
 };
 
-// Two lines about the list's focused entry: its full path, then its size
-// (or "Directory") and date. A directory that cannot be read says so.
+// Two lines about the list's focused entry: its full path as DisplayName
+// spells it, then its size (or "Directory") and date. A directory that
+// cannot be read says so.
 class TFileInfoPane : public TView {
  public:
   explicit TFileInfoPane(const TRect& bounds);
@@ -152,8 +171,9 @@ class TFileInfoPane : public TView {
 
 class TFileDialog : public TDialog {
  public:
-  // wildcard may name a directory too ("data/*.QVN"); inputLabel is the
-  // name line's label ("~N~ame"); historyId the name line's history list.
+  // wildcard may name a directory too ("data/*.QVN"), as the system spells
+  // it; inputLabel is the name line's label ("~N~ame"); historyId the name
+  // line's history list.
   // The dialog starts in the process's current directory. Every look at
   // the disk goes through files.
   TFileDialog(std::string_view wildcard,
@@ -168,22 +188,26 @@ class TFileDialog : public TDialog {
   void HandleEvent(TEvent& event) override;
   // Takes a file name; a wildcard or a directory moves the list there
   // instead and keeps the dialog open. A path whose directory does not
-  // exist, or longer than kMaxPathLen, is refused with an error box.
+  // exist, longer than kMaxPathLen bytes, or with a typed character the
+  // locale cannot encode, is refused with an error box.
   bool Valid(Command command) override;
   // kFileNameRecSize: the file name as a counted string.
   size_t DataSize() override;
-  // The full path (GetFileName).
+  // The full path (GetFileName), as the system spells it.
   void GetData(void* rec) override;
-  // Puts a non-empty name in the name line; a wildcard moves there.
+  // Puts a non-empty name, as the system spells it, in the name line; a
+  // wildcard moves there.
   void SetData(const void* rec) override;
 
-  // The name line's text as a full path: relative to Directory, "." and
-  // ".." resolved, and with the wildcard's extension when the name has
-  // none and is no directory.
+  // The name line's text as a full path the system spells
+  // (TFileInputLine::SystemText): relative to Directory, "." and ".."
+  // resolved, and with the wildcard's extension when the name has none and
+  // is no directory. Empty when the locale cannot encode the text.
   std::string GetFileName();
   // Lists Directory for WildCard.
   void ReadDirectory();
 
+  // Both as the system spells them.
   std::string Directory;
   std::string WildCard;
   TFileInputLine* FileName = nullptr;
@@ -191,9 +215,11 @@ class TFileDialog : public TDialog {
 
  private:
   bool IsDirectory(const std::string& path);
-  // The name line's text without blanks around it; the wildcard when
-  // there is none.
-  std::string TypedName() const;
+  // The name line's text as the system spells it; the wildcard when there
+  // is none. False when the locale cannot encode the text.
+  bool TypedName(std::string& name) const;
+  // GetFileName's path for name, a typed name as the system spells it.
+  std::string FullPath(const std::string& name);
   // An error box, then the name line takes the focus with its text
   // selected, to be typed over.
   void Refuse(std::string_view text);

@@ -1,16 +1,12 @@
-// Code page 437, the character set the framework draws in, against
-// Unicode, and what each byte looks like on a terminal without Unicode.
+// What each code page 437 byte looks like on a terminal without Unicode.
+// Where the locale is UTF-8 the backend shows a byte as its Unicode glyph
+// and maps typed characters back, both through the screen's table, which
+// this header brings along for it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-// The glyph byte b shows as. Byte 0 is a blank; 1..31 and 127 are the
-// PC's symbols (smileys, card suits, arrows, the house), not controls.
-char32_t Cp437ToUnicode(uint8_t b);
-
-// The byte that shows c, when code page 437 has it. A blank is 32, never 0.
-std::optional<uint8_t> UnicodeToCp437(char32_t c);
+#include "tui/screen/code_page.h"
 
 // How a byte shows when the locale is not UTF-8: one of the terminal's
 // line-drawing characters (named by the letter curses' ACS_ table is

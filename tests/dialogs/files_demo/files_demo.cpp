@@ -2,7 +2,8 @@
 // and for the end-to-end tests: F3 opens the file dialog for "*.QVN" files,
 // F4 the change-directory dialog, F7 a list box of colours. The Files
 // window shows the name and the colour chosen last and the process's
-// current directory.
+// current directory; the file chosen is opened, and the window says how
+// many bytes it holds or that it cannot be opened.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tui/dialogs/list_box.h"
 #include "tui/objects/counted_str.h"
 #include "tui/objects/string_collection.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/terminal/curses_terminal.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/desktop.h"
@@ -69,10 +71,13 @@ class FilesWindow : public TWindow {
     TWindow::Draw();
     const int width = Size.x - 4;
     WriteStr(2, 1, ("File: " + File).substr(0, width), 6);
-    WriteStr(2, 2, ("Directory: " + CurrentDirectory()).substr(0, width), 6);
+    WriteStr(2, 2,
+             ("Directory: " + DisplayName(CurrentDirectory())).substr(0, width),
+             6);
     WriteStr(2, 3, ("Colour: " + Colour).substr(0, width), 6);
   }
 
+  // As drawn.
   std::string File = "(none)";
   std::string Colour = "(none)";
 };
@@ -113,8 +118,17 @@ class FilesApp : public TApplication {
     if (ExecuteDialog(
             std::make_unique<TFileDialog>("*.QVN", "Open a file", "~N~ame",
                                           fdOpenButton, kFileHistory),
-            name) != cmCancel)
-      window_->File = std::string(StrOf(name));
+            name) == cmCancel)
+      return;
+    const std::string path(StrOf(name));
+    off_t size = 0;
+    const int fd = OpenRegularFile(SystemFiles(), path, size);
+    std::string opened = ", cannot be opened";
+    if (fd >= 0) {
+      SystemFiles().Close(fd);
+      opened = ", " + std::to_string(size) + " bytes";
+    }
+    window_->File = DisplayName(path) + opened;
   }
 
   void PickColour() {

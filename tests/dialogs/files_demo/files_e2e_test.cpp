@@ -1,7 +1,7 @@
 // The file dialogs as a user meets them: the files demo in a pseudo
 // terminal, started in a fresh directory tree, driven by keys and the
-// mouse. The demo's Files window shows the name chosen and the current
-// directory.
+// mouse. The demo's Files window shows the name chosen, with the size of
+// the file it opened under that name, and the current directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -212,6 +212,43 @@ TEST_F(FilesDemo, TheChangeDirectoryDialogChangesTheDirectory) {
 }  // namespace
 
 namespace {
+
+// File names as the system spells them, in the session's UTF-8 locale.
+TEST_F(FilesDemo, AnAccentedDirectoryShowsAsSpelledAndIsEnteredByTyping) {
+  ASSERT_EQ(::mkdir((tmp_ / "Données").c_str(), 0755), 0);
+  WriteBytes(tmp_ / "Données/dedans.qvn", "hello");
+  OpenFileDialog();
+  EXPECT_EQ(Find("Données/", kListTop).first, kListTop + 1) << s().Dump();
+  s().Type("Données");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("dedans.qvn"));
+  ASSERT_TRUE(s().WaitForTextGone("Zeta.QVN"));
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(
+      s().WaitForText("File: " + dir_ + "/Données/dedans.qvn, 5 bytes"));
+  // The change-directory dialog takes the typed name as well.
+  s().Key("F4");
+  ASSERT_TRUE(s().WaitForText("Change Directory"));
+  ASSERT_TRUE(s().WaitForText("├─Données"));
+  s().Type("Données");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Change Directory"));
+  EXPECT_TRUE(s().WaitForText("Directory: " + dir_ + "/Données"));
+  Quit();
+}
+
+TEST_F(FilesDemo, ANameTheCodePageLacksIsOpenedByItsOwnBytes) {
+  WriteBytes(tmp_ / "日本.QVN", "12345678");
+  WriteBytes(tmp_ / "bad\xFF.QVN", "123");
+  OpenFileDialog();
+  DoubleClickOn("■■.QVN");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/■■.QVN, 8 bytes"));
+  OpenFileDialog();
+  DoubleClickOn("bad■.QVN");
+  ASSERT_TRUE(s().WaitForText("File: " + dir_ + "/bad■.QVN, 3 bytes"));
+  Quit();
+}
 
 TEST_F(FilesDemo, HistoryPopupOffersEarlierNames) {
   for (const char* name : {"first.qvn", "second.qvn"}) {
