@@ -2,10 +2,11 @@
 //
 //   qvn-load CATALOG [OUT]
 //
-// Reads CATALOG as the program does, builds its map order and, with OUT,
-// saves the rows to OUT. Prints one figure a line: the row count, the wall
-// time of each phase, the part of the save spent in fsync and the rest of
-// it, and the peak resident memory of the whole run.
+// Reads CATALOG and the map list beside it as the program does, builds the
+// map order and, with OUT, saves the rows to OUT. Prints one figure a line:
+// the row and map list line counts, the wall time of each phase, the part
+// of the save spent in fsync and the rest of it, and the peak resident
+// memory of the whole run.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_file.h"
 #include "catalog/file_failure.h"
+#include "catalog/map_list_file.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -78,11 +80,13 @@ int main(int argc, char** argv) {
   // would time nothing.
   struct stat info {};
   if (::stat(catalogName.c_str(), &info) != 0) {
-    std::fprintf(stderr, "qvn-load: %s: %s\n", catalogName.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "qvn-load: %s: %s\n", catalogName.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   if (!S_ISREG(info.st_mode)) {
-    std::fprintf(stderr, "qvn-load: %s: not a regular file\n", catalogName.c_str());
+    std::fprintf(stderr, "qvn-load: %s: not a regular file\n",
+                 catalogName.c_str());
     return 1;
   }
 
@@ -95,12 +99,18 @@ int main(int argc, char** argv) {
   MapOrderCollection mapOrder;
   RebuildMapOrder(rows.get(), mapOrder);
   const Clock::time_point loaded = Clock::now();
+  const std::unique_ptr<MapList> mapList =
+      ReadMapListFile(catalogName, readContext);
+  const Clock::time_point listed = Clock::now();
 
-  std::printf("%-18s %10lld bytes\n", "file size", static_cast<long long>(info.st_size));
+  std::printf("%-18s %10lld bytes\n", "file size",
+              static_cast<long long>(info.st_size));
   std::printf("%-18s %10d\n", "rows", rows->Count());
   PrintTime("read", mapStart - readStart);
   PrintTime("map order", loaded - mapStart);
   PrintTime("read + map order", loaded - readStart);
+  std::printf("%-18s %10d\n", "map list lines", mapList->Count());
+  PrintTime("map list", listed - loaded);
 
   bool saved = true;
   if (argc == 3) {
@@ -116,7 +126,8 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const double peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;  // KiB on Linux
+  const double peakBytes =
+      static_cast<double>(usage.ru_maxrss) * 1024.0;  // KiB on Linux
   std::printf("%-18s %10.1f MiB\n", "peak RSS", peakBytes / (1024.0 * 1024.0));
   if (info.st_size > 0) {
     std::printf("%-18s %10.2f\n", "peak RSS / file",

@@ -168,6 +168,11 @@ int MemoryFiles::Stat(const std::string& path, struct stat& info) {
   return StatPath(path, info);
 }
 
+int MemoryFiles::Access(const std::string& path, int) {
+  struct stat info {};
+  return StatPath(path, info);
+}
+
 int MemoryFiles::Lstat(const std::string& path, struct stat& info) {
   return StatPath(path, info);
 }

@@ -44,6 +44,9 @@ class MemoryFiles : public FileSystem {
   int Fstat(int fd, struct stat& info) override;
   int Stat(const std::string& path, struct stat& info) override;
   int Lstat(const std::string& path, struct stat& info) override;
+  // Whatever exists may be used every way: the fuzzed code runs as an
+  // owner with every permission.
+  int Access(const std::string& path, int mode) override;
   ssize_t Readlink(const std::string& path, std::string& target) override;
   int Fsync(int fd) override;
   int Close(int fd) override;

@@ -26,7 +26,9 @@ bool MapList::SearchCode(std::string_view code, int32_t& index) const {
   const std::string_view key = code.substr(0, 3);
   char probe[4];
   probe[0] = static_cast<char>(key.size());
-  std::memcpy(probe + 1, key.data(), key.size());
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!key.empty())
+    std::memcpy(probe + 1, key.data(), key.size());
   return Search(probe, index);
 }
 

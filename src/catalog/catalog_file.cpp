@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,37 +22,75 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 18;
 
-// Moves the gathered rows into the collection in file-name order, dropping
-// each row whose file-name field equals that of the row before it (the
-// later of equal rows). The kept rows are packed, in order, into the front
-// of the keys' own storage (a row pointer takes half a key's room, so the
-// packing never reaches a key not yet read), which lets the index of rows go
-// before the collection grows.
-void AppendDistinct(std::vector<FileSortKey>& keys,
-                    std::vector<char*>& byIndex,
-                    FileOrderCollection& rows) {
+// Moves rows, of distinct file-name fields, into the collection in
+// file-name order. The rows are packed, in order, into the front of the
+// keys' own storage (a row pointer takes half a key's room, so the packing
+// never reaches a key not yet read), which lets the index of rows go before
+// the collection grows.
+void AppendSorted(std::vector<char*> byIndex, FileOrderCollection& rows) {
   static_assert(sizeof(FileSortKey) >= 2 * sizeof(char*));
+  std::vector<FileSortKey> keys;
+  keys.reserve(byIndex.size());
+  for (std::size_t i = 0; i < byIndex.size(); ++i) {
+    keys.push_back(FileSortKeyOf(StrOf(byIndex[i]), static_cast<uint32_t>(i)));
+  }
   SortByFileField(keys, byIndex);
   auto* packed = reinterpret_cast<std::byte*>(keys.data());
-  std::size_t kept = 0;
-  FileSortKey previous{};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const FileSortKey key = keys[i];
-    char* row = byIndex[key.Index];
-    if (kept > 0 && SameFileField(previous, key, byIndex)) {
-      rows.DisposeRow(row);
-      continue;
-    }
-    previous = key;
-    std::memcpy(packed + kept++ * sizeof row, &row, sizeof row);
+    char* row = byIndex[keys[i].Index];
+    std::memcpy(packed + i * sizeof row, &row, sizeof row);
   }
   byIndex = std::vector<char*>();  // gives the memory back, unlike clear()
-  for (std::size_t i = 0; i < kept; ++i) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
     char* row = nullptr;
     std::memcpy(&row, packed + i * sizeof row, sizeof row);
     rows.AtInsert(rows.Count(), row);
   }
-  keys = std::vector<FileSortKey>();
+}
+
+// Reads the lines of fd into rows. Rows go straight into the collection
+// while they come in ascending order, as the program writes them; from the
+// first row out of order on, each row whose file-name field is new is kept,
+// the repeats refused as they come, and the kept rows are sorted once at
+// the end. Memory thus follows the rows kept, whatever the count of lines.
+LineReader::Result ReadRows(FileSystem& files,
+                            int fd,
+                            off_t size,
+                            FileOrderCollection& rows) {
+  LineReader reader(files, fd, size);
+  std::optional<DistinctFileFields> gathered;
+  const char* last = nullptr;
+  std::string_view line;
+  LineReader::Result result;
+  while ((result = reader.Next(line)) == LineReader::Result::Line) {
+    if (line.empty())
+      continue;
+    if (!gathered) {
+      const int order =
+          last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
+      if (order == 0)  // a repeat of the row before: the first one stays
+        continue;
+      if (order > 0) {
+        if (rows.Count() == std::numeric_limits<int32_t>::max())
+          throw std::bad_alloc();  // more rows than a collection indexes
+        char* row = rows.NewRow(line);
+        rows.AtInsert(rows.Count(), row);
+        last = row;
+        continue;
+      }
+      std::vector<char*> inOrder;
+      inOrder.reserve(static_cast<std::size_t>(rows.Count()));
+      rows.ForEach([&](char* r) { inOrder.push_back(r); });
+      rows.DeleteAll();
+      gathered.emplace(std::move(inOrder), [&rows](std::string_view text) {
+        return rows.NewRow(text);
+      });
+    }
+    gathered->Offer(line);
+  }
+  if (gathered)
+    AppendSorted(gathered->TakeRows(), rows);
+  return result;
 }
 
 }  // namespace
@@ -63,56 +103,24 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   const int fd = OpenRegularFile(context.Files, fileName, size);
   if (fd < 0)
     return rows;
-
-  // Rows go straight into the collection while they come in ascending order,
-  // as the program writes them; from the first row out of order on they are
-  // gathered and sorted once at the end.
-  LineReader reader(context.Files, fd, size);
-  std::vector<char*> byIndex;  // the gathered rows as they came
-  std::vector<FileSortKey> keys;
-  bool inOrder = true;
-  const char* last = nullptr;
-  std::string_view line;
-  LineReader::Result result;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty())
-      continue;
-    if (inOrder) {
-      const int order =
-          last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
-      if (order == 0)  // a repeat of the row before: the first one stays
-        continue;
-      if (order > 0) {
-        char* row = rows->NewRow(line);
-        rows->AtInsert(rows->Count(), row);
-        last = row;
-        continue;
-      }
-      inOrder = false;
-      // Room for rows of 16 bytes and their line ends; untouched capacity
-      // costs address space, not memory.
-      constexpr off_t kMaxReserve = off_t{1} << 26;
-      const auto room =
-          static_cast<std::size_t>(std::min(size / 16, kMaxReserve)) + 1;
-      byIndex.reserve(room);
-      keys.reserve(room);
-      rows->ForEach([&](char* r) { byIndex.push_back(r); });
-      rows->DeleteAll();
-      for (uint32_t i = 0; i < byIndex.size(); ++i) {
-        keys.push_back(FileSortKeyOf(StrOf(byIndex[i]), i));
-      }
-    }
-    char* row = rows->NewRow(line);
-    keys.push_back(FileSortKeyOf(line, static_cast<uint32_t>(byIndex.size())));
-    byIndex.push_back(row);
+  LineReader::Result result = LineReader::Result::End;
+  bool outOfMemory = false;
+  try {
+    result = ReadRows(context.Files, fd, size, *rows);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  context.Files.Close(fd);
+  if (outOfMemory) {
+    // Whatever was read goes before the report asks for memory of its own.
+    // The catalog given back is empty, and an empty catalog is never saved,
+    // so the file cannot be overwritten with a part of itself.
+    rows.reset();
+    context.Failures.Report({std::string(kNoMemoryText), fileName, {}});
+    return std::make_unique<FileOrderCollection>();
   }
   if (result == LineReader::Result::Error) {
     context.Failures.Report({std::string(kReadErrorText), fileName, {}});
-  }
-  context.Files.Close(fd);
-
-  if (!inOrder) {
-    AppendDistinct(keys, byIndex, *rows);
   }
   return rows;
 }

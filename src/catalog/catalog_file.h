@@ -11,7 +11,9 @@
 // The rows of the file, sorted by file-name field; of rows with equal fields
 // the first one read stays. A file that cannot be opened, or is not a
 // regular file, gives an empty catalog and no message; a read failure is
-// reported and keeps the rows read before it. Empty lines are skipped.
+// reported and keeps the rows read before it. A file whose rows do not fit
+// in memory gives an empty catalog, reported as "Not enough memory to read
+// the file". Empty lines are skipped.
 std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
     const FileContext& context);

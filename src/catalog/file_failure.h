@@ -10,6 +10,8 @@
 inline constexpr std::string_view kReadErrorText = "Error reading file";
 inline constexpr std::string_view kOpenErrorText = "Open error";
 inline constexpr std::string_view kWriteErrorText = "Write error";
+inline constexpr std::string_view kNoMemoryText =
+    "Not enough memory to read the file";
 
 struct FileFailure {
   std::string Text;      // one of the texts above

@@ -1,9 +1,133 @@
 #include "catalog/map_list_file.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "catalog/row_sort.h"
 #include "catalog/text_lines.h"
 #include "platform/file_paths.h"
 #include "text/short_string.h"
 #include "tui/objects/counted_str.h"
+#include "tui/objects/string_collection.h"
+
+namespace {
+
+constexpr std::size_t kCodeWidth = 3;
+// How many codes of up to 0, 1 and 2 bytes there are: a code of up to n + 1
+// bytes is empty or a byte followed by a code of up to n.
+constexpr uint32_t kCodesUpTo[kCodeWidth] = {1, 1 + 256 * 1, 1 + 256 * 257};
+// How many codes of up to 3 bytes there are.
+constexpr std::size_t kCodes = 1 + 256 * std::size_t{kCodesUpTo[2]};
+
+// The place of a line's map code (its first 3 bytes) among all codes in
+// MapList's order: byte order, a code before the longer codes it begins.
+uint32_t CodeRank(std::string_view line) {
+  const std::size_t length = std::min(line.size(), kCodeWidth);
+  uint32_t rank = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    rank += 1 + static_cast<unsigned char>(line[i]) *
+                    kCodesUpTo[kCodeWidth - 1 - i];
+  }
+  return rank;
+}
+
+// The map codes met, one bit for each code there can be, in MapList's
+// order; once every code is marked, the place of a code in the list is the
+// count of bits before its own. The bits come in pages made when a code of
+// theirs is first met, so that a short list costs little.
+class SeenCodes {
+ public:
+  SeenCodes() : pages_((kCodes + kPageBits - 1) / kPageBits) {}
+
+  // Marks the code of rank; true when it was not marked yet.
+  bool Mark(uint32_t rank) {
+    std::unique_ptr<Page>& page = pages_[rank / kPageBits];
+    if (!page)
+      page = std::make_unique<Page>();
+    uint64_t& word = page->Words[rank % kPageBits / 64];
+    const uint64_t bit = uint64_t{1} << (rank % 64);
+    if (word & bit)
+      return false;
+    word |= bit;
+    return true;
+  }
+
+  // Counts the bits before each word, for PlaceOf.
+  void CountPlaces() {
+    uint32_t count = 0;
+    for (const std::unique_ptr<Page>& page : pages_) {
+      if (!page)
+        continue;
+      for (std::size_t w = 0; w < kWordsPerPage; ++w) {
+        page->Before[w] = count;
+        count += static_cast<uint32_t>(std::popcount(page->Words[w]));
+      }
+    }
+  }
+
+  // The place among the marked codes of a marked code.
+  int32_t PlaceOf(uint32_t rank) const {
+    const Page& page = *pages_[rank / kPageBits];
+    const std::size_t w = rank % kPageBits / 64;
+    const uint64_t below = (uint64_t{1} << (rank % 64)) - 1;
+    return static_cast<int32_t>(
+        page.Before[w] +
+        static_cast<uint32_t>(std::popcount(page.Words[w] & below)));
+  }
+
+ private:
+  static constexpr std::size_t kWordsPerPage = 64;
+  static constexpr std::size_t kPageBits = 64 * kWordsPerPage;
+
+  struct Page {
+    std::array<uint64_t, kWordsPerPage> Words{};
+    std::array<uint32_t, kWordsPerPage> Before{};
+  };
+
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+struct StrDisposer {
+  void operator()(char* counted) const { DisposeStr(counted); }
+};
+
+// Reads the lines of fd into list, sorted by map code, the first line of a
+// code kept. A line is copied only when its code is new, so memory follows
+// the codes, not the lines; each kept line then goes straight to its place.
+LineReader::Result ReadLines(FileSystem& files,
+                             int fd,
+                             off_t size,
+                             MapList& list) {
+  LineReader reader(files, fd, size);
+  SeenCodes seen;
+  TCountedStrings kept;
+  std::string_view line;
+  LineReader::Result result;
+  while ((result = reader.Next(line)) == LineReader::Result::Line) {
+    if (line.empty() || !seen.Mark(CodeRank(line)))
+      continue;
+    std::unique_ptr<char, StrDisposer> copy(NewStr(line));
+    kept.AtInsert(kept.Count(), copy.get());
+    copy.release();
+  }
+  seen.CountPlaces();
+  // Only empty places are asked for memory: once the lines move, nothing
+  // can fail, so each line always has one owner.
+  for (int32_t i = 0; i < kept.Count(); ++i)
+    list.AtInsert(i, nullptr);
+  ForEachFetchedAhead(kept, [&](char* text) {
+    list.AtPut(seen.PlaceOf(CodeRank(StrOf(text))), text);
+  });
+  kept.DeleteAll();
+  return result;
+}
+
+}  // namespace
 
 std::string MapListFileName(const std::string& catalogFileName) {
   return catalogFileName.substr(0, catalogFileName.find('.')) + ".MAP";
@@ -25,24 +149,20 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
       return list;
   }
 
-  LineReader reader(context.Files, fd, size);
-  std::string_view line;
-  LineReader::Result result;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty())
-      continue;
-    char* item = NewStr(line);
-    int32_t index = 0;
-    if (list->Search(item, index)) {
-      DisposeStr(item);
-    } else {
-      list->AtInsert(index, item);
-    }
-  }
-  if (result == LineReader::Result::Error) {
-    context.Failures.Report({std::string(kReadErrorText), mapName, {}});
+  LineReader::Result result = LineReader::Result::End;
+  bool outOfMemory = false;
+  try {
+    result = ReadLines(context.Files, fd, size, *list);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
   }
   context.Files.Close(fd);
+  if (outOfMemory) {
+    list->FreeAll();
+    context.Failures.Report({std::string(kNoMemoryText), mapName, {}});
+  } else if (result == LineReader::Result::Error) {
+    context.Failures.Report({std::string(kReadErrorText), mapName, {}});
+  }
   return list;
 }
 

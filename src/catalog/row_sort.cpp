@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "catalog/catalog_entry.h"
 #include "tui/objects/counted_str.h"
@@ -110,11 +113,171 @@ void SortByFileField(std::vector<FileSortKey>& keys,
   }
 }
 
-bool SameFileField(const FileSortKey& a,
-                   const FileSortKey& b,
-                   const std::vector<char*>& rows) {
-  return a.Prefix == b.Prefix && a.Tail == b.Tail &&
-         FieldLength(rows, a.Index) == FieldLength(rows, b.Index);
+namespace {
+
+// The table's size when it starts: small catalogs read out of order need no
+// more.
+constexpr unsigned kFirstTableBits = 10;
+// A slot keeps a row's place plus one below bit bits_, so 2^31 slots take
+// any place a collection can index; above that the table stops growing.
+constexpr unsigned kLargestTableBits = 31;
+// The most rows a collection can index.
+constexpr std::size_t kMaxRows = std::numeric_limits<int32_t>::max();
+
+// The rows a table of 2^bits slots takes: probes stay short while half the
+// slots are empty.
+std::size_t RoomOf(unsigned bits) {
+  return std::size_t{1} << (bits - 1);
+}
+
+// The finaliser of splitmix64: every input bit reaches every output bit.
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9u;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+DistinctFileFields::DistinctFileFields(std::vector<char*> rows, MakeRow make)
+    : make_(std::move(make)),
+      rows_(std::move(rows)),
+      seed_(
+          Mix(static_cast<uint64_t>(
+                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              reinterpret_cast<uintptr_t>(this))) {
+  unsigned bits = kFirstTableBits;
+  while (bits < kLargestTableBits && RoomOf(bits) < rows_.size())
+    ++bits;
+  Rebuild(bits);
+}
+
+void DistinctFileFields::Offer(std::string_view line) {
+  Pending& next = pending_[offered_ % kAhead];
+  if (offered_ >= kAhead)
+    Settle(next);
+  if (offered_ >= kPeekAt)
+    Peek(pending_[(offered_ - kPeekAt) % kAhead]);
+  if (offered_ >= kFetchAt)
+    Fetch(pending_[(offered_ - kFetchAt) % kAhead]);
+  next.Length = std::min(line.size(), sizeof next.Text);
+  std::memcpy(next.Text, line.data(), next.Length);
+  next.Hash = HashOf(TextOf(next));
+  next.Candidate = 0;
+  __builtin_prefetch(&slots_[HomeOf(next.Hash)]);
+  ++offered_;
+}
+
+void DistinctFileFields::Peek(Pending& line) const {
+  const uint32_t entry = slots_[HomeOf(line.Hash)];
+  if (entry != 0 && entry >> bits_ == TagOf(line.Hash)) {
+    line.Candidate = entry & ((uint32_t{1} << bits_) - 1);
+    __builtin_prefetch(&rows_[line.Candidate - 1]);
+  }
+}
+
+void DistinctFileFields::Fetch(const Pending& line) const {
+  if (line.Candidate != 0)
+    __builtin_prefetch(rows_[line.Candidate - 1]);
+}
+
+std::vector<char*> DistinctFileFields::TakeRows() {
+  for (std::size_t i = offered_ > kAhead ? offered_ - kAhead : 0; i < offered_;
+       ++i) {
+    Settle(pending_[i % kAhead]);
+  }
+  offered_ = 0;
+  slots_ = std::vector<uint32_t>();  // gives the memory back, unlike clear()
+  return std::move(rows_);
+}
+
+uint64_t DistinctFileFields::HashOf(std::string_view row) const {
+  // Whole fields, as the program writes them, are loaded in two pieces of
+  // fixed size, which the compiler turns into plain loads.
+  const std::size_t length = std::min(row.size(), kFileFieldWidth);
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (length == kFileFieldWidth) {
+    uint32_t last = 0;
+    std::memcpy(&head, row.data(), sizeof head);
+    std::memcpy(&last, row.data() + sizeof head, sizeof last);
+    tail = last;
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      const uint64_t byte = static_cast<unsigned char>(row[i]);
+      if (i < sizeof head)
+        head |= byte << (8 * i);
+      else
+        tail |= byte << (8 * (i - sizeof head));
+    }
+  }
+  // The length tells apart fields that differ only in trailing NUL bytes.
+  return Mix(Mix(head ^ seed_) ^ (tail << 4 | length));
+}
+
+uint32_t DistinctFileFields::TagOf(uint64_t hash) const {
+  // The low bits: the slot comes from the high ones.
+  return static_cast<uint32_t>(hash) & ((uint32_t{1} << (32 - bits_)) - 1);
+}
+
+bool DistinctFileFields::Find(const Pending& line, std::size_t& slot) const {
+  const uint32_t tag = TagOf(line.Hash);
+  const uint32_t placeMask = (uint32_t{1} << bits_) - 1;
+  const std::size_t slotMask = slots_.size() - 1;
+  for (slot = HomeOf(line.Hash);; slot = (slot + 1) & slotMask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0)
+      return false;
+    if (entry >> bits_ == tag &&
+        CompareFileFields(StrOf(rows_[(entry & placeMask) - 1]),
+                          TextOf(line)) == 0) {
+      return true;
+    }
+  }
+}
+
+void DistinctFileFields::Settle(const Pending& line) {
+  std::size_t slot = 0;
+  if (Find(line, slot))
+    return;
+  if (rows_.size() == kMaxRows)  // no collection could index one more
+    throw std::bad_alloc();
+  if (rows_.size() == RoomOf(bits_) && bits_ < kLargestTableBits) {
+    Rebuild(bits_ + 1);
+    Find(line, slot);
+  }
+  rows_.push_back(make_(TextOf(line)));
+  slots_[slot] =
+      TagOf(line.Hash) << bits_ | static_cast<uint32_t>(rows_.size());
+}
+
+void DistinctFileFields::Rebuild(unsigned bits) {
+  // The old table goes before the new one comes, and the rows get the room
+  // the new table has slots for while neither is there: every hash is taken
+  // again from the rows, which lie one after another in the order they came.
+  slots_ = std::vector<uint32_t>();
+  bits_ = bits;
+  rows_.reserve(RoomOf(bits_));
+  slots_.resize(std::size_t{1} << bits_);
+  const std::size_t slotMask = slots_.size() - 1;
+  std::array<uint64_t, kAhead> hashes;
+  const std::size_t count = rows_.size();
+  for (std::size_t i = 0; i < count + kAhead; ++i) {
+    if (i >= kAhead) {
+      const uint64_t hash = hashes[i % kAhead];
+      std::size_t slot = HomeOf(hash);
+      while (slots_[slot] != 0)
+        slot = (slot + 1) & slotMask;
+      slots_[slot] =
+          TagOf(hash) << bits_ | static_cast<uint32_t>(i - kAhead + 1);
+    }
+    if (i < count) {
+      hashes[i % kAhead] = HashOf(StrOf(rows_[i]));
+      __builtin_prefetch(&slots_[HomeOf(hashes[i % kAhead])], 1);
+    }
+  }
 }
 
 uint32_t MapCodeKey(std::string_view row) {

@@ -95,9 +95,10 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 bool ResolveLinks(FileSystem& files,
                   const std::string& path,
                   std::string& target) {
+  // As many links as the kernel follows when it opens a path.
   constexpr int kMaxHops = 40;
   target = path;
-  for (int hop = 0; hop < kMaxHops; ++hop) {
+  for (int hop = 0; hop <= kMaxHops; ++hop) {
     struct stat info {};
     if (files.Lstat(target, info) != 0 || !S_ISLNK(info.st_mode))
       return true;
@@ -130,14 +131,22 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
 }
 
 int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size) {
-  const int fd = files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+  // Opening a device or a FIFO can have effects of its own, so the kind of
+  // file is told from its name before anything is opened. The file opened
+  // must then be the one looked at: a name swapped in between is refused.
+  struct stat named {};
+  if (files.Stat(path, named) != 0 || !S_ISREG(named.st_mode))
+    return -1;
+  const int fd =
+      files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0)
     return -1;
-  struct stat info {};
-  if (files.Fstat(fd, info) != 0 || !S_ISREG(info.st_mode)) {
+  struct stat opened {};
+  if (files.Fstat(fd, opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
     files.Close(fd);
     return -1;
   }
-  size = info.st_size;
+  size = opened.st_size;
   return fd;
 }

@@ -34,7 +34,7 @@ std::string BaseName(const std::string& path);
 // dir and name joined by one "/".
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Follows symbolic links from path, at most a fixed number of hops, to the
+// Follows symbolic links from path, at most 40 as the kernel does, to the
 // file that a write should replace; a path that does not exist yet is its
 // own target. False (errno ELOOP) when the links do not end.
 bool ResolveLinks(FileSystem& files,
@@ -46,7 +46,10 @@ bool ResolveLinks(FileSystem& files,
 // there is none.
 std::string FindIgnoringCase(FileSystem& files, const std::string& path);
 
-// Opens path for reading without blocking when it is a regular file;
-// size receives its size. -1 for a missing file, a directory, a FIFO, a
-// device or any other failure.
+// Opens path for reading without blocking when it names a regular file
+// (a symbolic link to one does); size receives its size. Nothing is opened
+// unless the name is seen to be a regular file first, and the file opened
+// must be that same file. -1 for a missing file, a directory, a FIFO, a
+// socket, a device, a file put in the name's place meanwhile or any other
+// failure.
 int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,10 @@ int FileSystem::Stat(const std::string& path, struct stat& info) {
 
 int FileSystem::Lstat(const std::string& path, struct stat& info) {
   return ::lstat(path.c_str(), &info);
+}
+
+int FileSystem::Access(const std::string& path, int mode) {
+  return ::access(path.c_str(), mode);
 }
 
 ssize_t FileSystem::Readlink(const std::string& path, std::string& target) {
@@ -116,4 +121,11 @@ bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }

@@ -20,6 +20,8 @@ class FileSystem {
   virtual int Fstat(int fd, struct stat& info);
   virtual int Stat(const std::string& path, struct stat& info);
   virtual int Lstat(const std::string& path, struct stat& info);
+  // access: 0 when the process may use path as mode asks (W_OK, ...).
+  virtual int Access(const std::string& path, int mode);
   virtual ssize_t Readlink(const std::string& path, std::string& target);
   virtual int Fsync(int fd);
   virtual int Close(int fd);
@@ -43,3 +45,9 @@ FileSystem& SystemFiles();
 
 // Writes all of data, looping over short writes and interrupted calls.
 bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size);
+
+// Ignores SIGXFSZ: a write past the file-size limit (ulimit -f) then fails
+// with EFBIG, which a save reports as any failed write, where the signal
+// would end the program. Called once at start, before the terminal sets up
+// its handlers (it takes over only signals left at their default).
+void IgnoreFileSizeSignal();

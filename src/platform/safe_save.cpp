@@ -1,11 +1,14 @@
 #include "platform/safe_save.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_paths.h"
@@ -14,23 +17,97 @@ namespace {
 
 constexpr mode_t kPermissionBits = 07777;
 
-// Creates a new file dir/.name.tag-XXXXXX that did not exist before.
+// The files a save makes beside the file it saves are named
+// .NAME.TAG-PID-XXXXXX: the process id tells whether the save that made
+// one may still be running, the last part keeps one process's names apart.
+// A "new" file is content on its way to its place, worth nothing once its
+// process is gone; an "old" file is a whole copy of the content an
+// in-place rewrite is replacing.
+constexpr const char* kNewTag = "new";
+constexpr const char* kCopyTag = "old";
+constexpr std::size_t kUniqueDigits = 6;
+
+std::string SaveFileName(const std::string& name,
+                         const char* tag,
+                         pid_t pid,
+                         const std::string& unique) {
+  return "." + name + "." + tag + "-" + std::to_string(pid) + "-" + unique;
+}
+
+// The process that made candidate when candidate is one of the names above
+// for name and tag; 0 when it is not.
+pid_t SaveFileOwner(const std::string& candidate,
+                    const std::string& name,
+                    const char* tag) {
+  const std::string prefix = "." + name + "." + tag + "-";
+  if (candidate.size() < prefix.size() + 2 + kUniqueDigits ||
+      candidate.compare(0, prefix.size(), prefix) != 0) {
+    return 0;
+  }
+  const std::string_view rest =
+      std::string_view(candidate).substr(prefix.size());
+  const std::string_view unique = rest.substr(rest.size() - kUniqueDigits);
+  const std::string_view number = rest.substr(0, rest.size() - kUniqueDigits);
+  if (number.back() != '-' ||
+      unique.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return 0;
+  }
+  pid_t pid = 0;
+  const auto [end, error] =
+      std::from_chars(number.data(), number.data() + number.size() - 1, pid);
+  if (error != std::errc() || end != number.data() + number.size() - 1 ||
+      number.front() == '0' || pid <= 0) {
+    return 0;
+  }
+  return pid;
+}
+
+// A process that exists but is another user's answers EPERM: only ESRCH
+// says that it is gone.
+bool ProcessGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the new files that saves of name, killed before they could, left
+// in dir. Copies of old content stay: they may hold the only whole version
+// of the file.
+void RemoveAbandonedFiles(FileSystem& files,
+                          const std::string& dir,
+                          const std::string& name) {
+  std::vector<std::string> names;
+  if (!files.ListDirectory(dir, names))
+    return;
+  for (const std::string& candidate : names) {
+    const pid_t owner = SaveFileOwner(candidate, name, kNewTag);
+    if (owner != 0 && ProcessGone(owner))
+      files.Unlink(JoinPath(dir, candidate));
+  }
+}
+
+// Creates a new file dir/.name.new-PID-XXXXXX that did not exist before;
+// unique receives its last part. With copy set, the copy's name of the
+// same last part must be free too, and copy receives it.
 int CreateUnique(FileSystem& files,
                  const std::string& dir,
                  const std::string& name,
-                 const char* tag,
                  mode_t mode,
-                 std::string& created) {
+                 std::string& created,
+                 std::string* copy) {
   static unsigned counter = 0;
+  const pid_t pid = getpid();
   const auto seed = static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%06x",
-                  ((seed ^ static_cast<unsigned>(getpid()) * 2654435761u) +
-                   ++counter * 40503u) &
-                      0xffffffu);
-    created = JoinPath(dir, "." + name + "." + tag + "-" + suffix);
+    char unique[kUniqueDigits + 1];
+    std::snprintf(unique, sizeof unique, "%06x",
+                  (seed * 2654435761u + ++counter * 40503u) & 0xffffffu);
+    created = JoinPath(dir, SaveFileName(name, kNewTag, pid, unique));
+    if (copy != nullptr) {
+      *copy = JoinPath(dir, SaveFileName(name, kCopyTag, pid, unique));
+      struct stat taken {};
+      if (files.Lstat(*copy, taken) == 0)
+        continue;
+    }
     const int fd = files.Open(created, O_WRONLY | O_CREAT | O_EXCL, mode);
     if (fd >= 0 || errno != EEXIST)
       return fd;
@@ -89,7 +166,11 @@ Attempt ReplaceByRename(FileSystem& files,
                         const ContentWriter& content) {
   const std::string dir = DirName(target);
   std::string temp;
-  const int fd = CreateUnique(files, dir, BaseName(target), "new", 0666, temp);
+  // Readable by the owner alone until it has the old file's owner and
+  // permissions: rows of a private file must not be readable meanwhile. A
+  // file of its own gets what the umask leaves.
+  const int fd = CreateUnique(files, dir, BaseName(target),
+                              old != nullptr ? 0600 : 0666, temp, nullptr);
   if (fd < 0)
     return Attempt::NotPossible;
   if (old != nullptr) {
@@ -97,6 +178,7 @@ Attempt ReplaceByRename(FileSystem& files,
     const bool sameOwner = files.Fstat(fd, created) == 0 &&
                            created.st_uid == old->st_uid &&
                            created.st_gid == old->st_gid;
+    // The owner first: a change of owner clears the set-id bits.
     if ((!sameOwner && files.Fchown(fd, old->st_uid, old->st_gid) != 0) ||
         files.Fchmod(fd, old->st_mode & kPermissionBits) != 0) {
       files.Close(fd);
@@ -117,7 +199,9 @@ Attempt ReplaceByRename(FileSystem& files,
   return Attempt::Done;
 }
 
-// A flushed copy of target's content beside it or in spareDir.
+// A flushed copy of target's content beside it or in spareDir. It is
+// written under a new file's name and gets the copy's name only when whole,
+// so that a copy found later is always the whole old content.
 bool MakeCopy(FileSystem& files,
               const std::string& target,
               const std::string& spareDir,
@@ -126,14 +210,17 @@ bool MakeCopy(FileSystem& files,
   if (!spareDir.empty())
     dirs.push_back(spareDir);
   for (const std::string& dir : dirs) {
+    std::string temp;
     const int fd =
-        CreateUnique(files, dir, BaseName(target), "old", 0600, copy);
+        CreateUnique(files, dir, BaseName(target), 0600, temp, &copy);
     if (fd < 0)
       continue;
     const bool copied = CopyFile(files, target, fd);
-    if (FlushAndClose(files, fd) && copied)
+    if (FlushAndClose(files, fd) && copied && files.Rename(temp, copy) == 0) {
+      SyncDirectory(files, dir);
       return true;
-    files.Unlink(copy);
+    }
+    files.Unlink(temp);
   }
   copy.clear();
   return false;
@@ -180,6 +267,14 @@ SaveOutcome SaveFileSafely(FileSystem& files,
     return {SaveResult::OpenFailed, {}};
   if (exists && !S_ISREG(old.st_mode))
     return {SaveResult::OpenFailed, {}};
+  // A save never replaces a file that it could not have rewritten in place:
+  // a write-protected file stays as it is.
+  if (exists && files.Access(target, W_OK) != 0)
+    return {SaveResult::OpenFailed, {}};
+
+  RemoveAbandonedFiles(files, DirName(target), BaseName(target));
+  if (!spareDir.empty())
+    RemoveAbandonedFiles(files, spareDir, BaseName(target));
 
   if (!exists || old.st_nlink == 1) {
     switch (ReplaceByRename(files, target, exists ? &old : nullptr, content)) {
@@ -194,4 +289,37 @@ SaveOutcome SaveFileSafely(FileSystem& files,
     }
   }
   return RewriteInPlace(files, target, content, spareDir);
+}
+
+std::string FindInterruptedSaveCopy(FileSystem& files,
+                                    const std::string& path) {
+  std::string target;
+  if (!ResolveLinks(files, path, target))
+    return {};
+  const std::string dir = DirName(target);
+  const std::string name = BaseName(target);
+  std::vector<std::string> names;
+  if (!files.ListDirectory(dir, names))
+    return {};
+  std::string found;
+  struct timespec newest {};
+  for (const std::string& candidate : names) {
+    const pid_t owner = SaveFileOwner(candidate, name, kCopyTag);
+    if (owner == 0 || !ProcessGone(owner))
+      continue;
+    const std::string copy = JoinPath(dir, candidate);
+    struct stat info {};
+    if (files.Lstat(copy, info) != 0 || !S_ISREG(info.st_mode))
+      continue;
+    const bool newer =
+        found.empty() || info.st_mtim.tv_sec > newest.tv_sec ||
+        (info.st_mtim.tv_sec == newest.tv_sec &&
+         (info.st_mtim.tv_nsec > newest.tv_nsec ||
+          (info.st_mtim.tv_nsec == newest.tv_nsec && copy > found)));
+    if (newer) {
+      found = copy;
+      newest = info.st_mtim;
+    }
+  }
+  return found;
 }

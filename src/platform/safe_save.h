@@ -9,6 +9,11 @@
 // rewritten in place after a flushed copy of its old content has been made
 // beside it or in a spare directory; a failed rewrite puts the old content
 // back, and when even that fails the copy is kept and named.
+//
+// The files a save makes carry its process id in their names. A save
+// removes the new files that saves of the same file left when they were
+// killed; a copy left by a killed in-place rewrite stays, and
+// FindInterruptedSaveCopy finds it.
 #pragma once
 
 #include <functional>
@@ -39,3 +44,10 @@ SaveOutcome SaveFileSafely(FileSystem& files,
                            const std::string& path,
                            const ContentWriter& content,
                            const std::string& spareDir);
+
+// The copy of path's earlier content that an in-place save of path left
+// beside it when it was killed before it could put the copy away (the
+// file itself may then hold only part of the new content); the newest
+// such copy, or empty when there is none. A save that is still running
+// has no copy to find.
+std::string FindInterruptedSaveCopy(FileSystem& files, const std::string& path);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "generated_file.h"
 #include "support/collection_texts.h"
 #include "support/faulty_files.h"
 #include "support/recording_sink.h"
@@ -79,6 +82,14 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
       {"short and odd rows are held as read",
        "B\r\n  x\r\nB        TXT\r\n",
        {"  x", "B", "B        TXT"}},
+      {"fields that differ only in trailing NUL bytes are distinct",
+       std::string("AB\0\r\nAB\r\nAB\0\0\r\nAB\0 2\r\nAB 2\r\n", 26),
+       {"AB", std::string("AB\0", 3), std::string("AB\0\0", 4),
+        std::string("AB\0 2", 5), "AB 2"}},
+      {"repeats of rows read in order, after the order broke",
+       "B        TXT A01\r\nC        TXT A01\r\nA        TXT A01\r\n"
+       "C        TXT B02\r\nB        TXT B02\r\nA        TXT B02\r\n",
+       {"A        TXT A01", "B        TXT A01", "C        TXT A01"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,33 +126,127 @@ TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
                                 (dir / "CAT.QVN")});
 }
 
-// A large shuffled file with repeated names gives exactly what inserting
-// its lines one by one gives.
-TEST_F(CatalogFileTest, ALargeShuffledFileMatchesRowByRowInsertion) {
-  std::mt19937 random(1);
-  std::string bytes;
-  FileOrderCollection reference;
-  for (int i = 0; i < 50000; ++i) {
-    char row[32];
-    std::snprintf(row, sizeof row, "N%06u  %c%c  %c%02u",
-                  static_cast<unsigned>(random() % 45000),
-                  static_cast<int>('A' + random() % 3),
-                  static_cast<int>('A' + random() % 2),
-                  static_cast<int>('A' + random() % 26),
-                  static_cast<unsigned>(random() % 100));
-    std::string line = row;
-    if (i % 1000 == 0)
-      line.resize(5 + random() % 12);
-    bytes += line + "\r\n";
-    char* item = reference.NewRow(line);
-    const int32_t before = reference.Count();
-    reference.Insert(item);
-    if (reference.Count() == before)
-      reference.DisposeRow(item);
+// What reading a generated catalog gave: its rows, or their count when
+// there are many, and the messages.
+std::string ReadSummary(FileSystem& files, const std::string& name) {
+  RecordingSink sink;
+  const auto rows = ReadCatalogFile(name, {files, sink, {}});
+  std::string summary = std::to_string(rows->Count()) + " rows";
+  if (rows->Count() <= 3) {
+    for (const std::string& row : TextsOf(*rows))
+      summary += " " + row;
   }
-  const Rows rows = Read(bytes);
-  EXPECT_GT(rows.size(), 32767u);
-  EXPECT_EQ(rows, TextsOf(reference));
+  for (const std::string& message : sink.messages)
+    summary += "; " + message;
+  return summary;
+}
+
+// The limit leaves room for the rows a catalog keeps but never for every
+// line of the file: the memory of a read follows the rows kept, and a read
+// that finds no more memory gives an empty catalog and says why.
+TEST(CatalogFileMemory, AReadKeepsWithinTheRowsItKeepsOrSaysMemoryRanOut) {
+  if (!kAddressSpaceLimitWorks)
+    GTEST_SKIP() << "no address space limit under AddressSanitizer";
+  constexpr std::size_t kHeadroom = std::size_t{32} << 20;
+  const std::string name = "/generated/CAT.QVN";
+  const std::string noMemory =
+      "; \x03Not enough memory to read the file\r\r\x03" + name;
+  const auto numbered = [](uint64_t n) {
+    char row[16];
+    std::snprintf(row, sizeof row, "R%011llu\r",
+                  static_cast<unsigned long long>(n));
+    return std::string(row);
+  };
+  struct Case {
+    const char* name;
+    off_t size;
+    std::function<std::string(uint64_t)> line;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"two names repeated far past the limit", off_t{16} << 20,
+       [](uint64_t i) { return std::string(i % 2 ? "A\r" : "B\r"); },
+       "2 rows A B"},
+      {"more distinct rows than fit, in order", off_t{1} << 30, numbered,
+       "0 rows" + noMemory},
+      {"more distinct rows than fit, out of order", off_t{1} << 30,
+       [&](uint64_t i) { return numbered(99999999999 - i); },
+       "0 rows" + noMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InChildWithAddressLimit(kHeadroom,
+                                      [&] {
+                                        GeneratedFile files(name, c.size,
+                                                            c.line);
+                                        return ReadSummary(files, name);
+                                      }),
+              c.summary);
+  }
+}
+
+// Whatever allocation fails in a read, the file is closed, the catalog is
+// empty and the failure is told.
+TEST(CatalogFileMemory, AnAllocationFailingMidReadIsReported) {
+  const std::string name = "/generated/CAT.QVN";
+  for (const int failing : {1, 3}) {
+    SCOPED_TRACE(failing);
+    GeneratedFile files(name, 1 << 20, [](uint64_t i) {
+      return "ROW" + std::to_string(100000 + i * 7919 % 70000) +
+             "  TXT A01\r\n";
+    });
+    files.ExhaustAtRead = failing;
+    EXPECT_EQ(ReadSummary(files, name),
+              "0 rows; \x03Not enough memory to read the file\r\r\x03" + name);
+    EXPECT_EQ(files.Opens, 1);
+    EXPECT_EQ(files.Closes, 1);
+  }
+}
+
+// Large files with repeated names give exactly what inserting their lines
+// one by one gives, whether repeats are few or most lines.
+TEST_F(CatalogFileTest, LargeShuffledFilesMatchRowByRowInsertion) {
+  struct Case {
+    const char* name;
+    unsigned names;  // the names the lines draw from
+    int sortedLead;  // lines in ascending order before the shuffled ones
+  };
+  const Case cases[] = {
+      {"few repeats", 45000, 0},
+      {"mostly repeats", 300, 0},
+      {"a long sorted run first", 45000, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(1);
+    std::string bytes;
+    FileOrderCollection reference;
+    for (int i = 0; i < 50000; ++i) {
+      char row[32];
+      const unsigned name = i < c.sortedLead
+                                ? static_cast<unsigned>(i)
+                                : static_cast<unsigned>(random() % c.names);
+      std::snprintf(row, sizeof row, "N%06u  %c%c  %c%02u", name,
+                    static_cast<int>('A' + random() % 3),
+                    static_cast<int>('A' + random() % 2),
+                    static_cast<int>('A' + random() % 26),
+                    static_cast<unsigned>(random() % 100));
+      std::string line = row;
+      if (i >= c.sortedLead && i % 1000 == 0)
+        line.resize(5 + random() % 12);
+      if (i >= c.sortedLead && i % 777 == 0) {
+        line.resize(4);  // names that differ only in trailing NUL bytes
+        line.append(random() % 4, '\0');
+      }
+      bytes += line + "\r\n";
+      char* item = reference.NewRow(line);
+      const int32_t before = reference.Count();
+      reference.Insert(item);
+      if (reference.Count() == before)
+        reference.DisposeRow(item);
+    }
+    EXPECT_EQ(Read(bytes), TextsOf(reference));
+  }
 }
 
 TEST_F(CatalogFileTest, WritesRowsWithCrLfAndReadsThemBack) {

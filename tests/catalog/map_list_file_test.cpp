@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "generated_file.h"
 #include "support/collection_texts.h"
 #include "support/faulty_files.h"
 #include "support/recording_sink.h"
@@ -102,6 +105,91 @@ TEST_F(MapListFileTest, AReadFailureNamesTheMapListAndKeepsEarlierLines) {
   EXPECT_EQ(sink.messages, Lines{"\x03"
                                  "Error reading file\r\r\x03" +
                                  (dir / "CAT.MAP")});
+}
+
+// A large list with short codes, NUL and high bytes and many repeats gives
+// exactly what inserting its lines one by one gives.
+TEST_F(MapListFileTest, ALargeListMatchesLineByLineInsertion) {
+  std::mt19937 random(3);
+  // The bytes codes are made of: NUL first, as it sorts first.
+  const std::string bytes("\0\1AB\x7f\xfe\xff ", 8);
+  std::string file;
+  MapList reference;
+  for (int i = 0; i < 60000; ++i) {
+    std::string line;
+    for (std::size_t n = random() % 6; n > 0; --n)
+      line += bytes[random() % bytes.size()];
+    if (i % 5 == 0)
+      line += " description " + std::to_string(i);
+    file += line + "\r\n";
+    if (line.empty())
+      continue;
+    char* item = NewStr(line);
+    const int32_t before = reference.Count();
+    reference.Insert(item);
+    if (reference.Count() == before)
+      DisposeStr(item);
+  }
+  WriteBytes(dir / "CAT.MAP", file);
+  EXPECT_GT(reference.Count(), 500);
+  EXPECT_EQ(TextsOf(*Read("CAT.QVN")), TextsOf(reference));
+}
+
+// Memory follows the codes kept, not the lines, and a list that finds no
+// more memory is empty and told.
+TEST(MapListFileMemory, AReadKeepsWithinTheCodesItKeepsOrSaysMemoryRanOut) {
+  if (!kAddressSpaceLimitWorks)
+    GTEST_SKIP() << "no address space limit under AddressSanitizer";
+  const std::string name = "/generated/CAT.MAP";
+  const auto read = [&](off_t size, std::function<std::string(uint64_t)> line) {
+    return InChildWithAddressLimit(std::size_t{32} << 20, [&] {
+      GeneratedFile files(name, size, line);
+      RecordingSink sink;
+      const auto list =
+          ReadMapListFile("/generated/CAT.QVN", {files, sink, {}});
+      std::string summary = std::to_string(list->Count()) + " lines";
+      if (list->Count() <= 3) {
+        for (const std::string& text : TextsOf(*list))
+          summary += " " + text;
+      }
+      for (const std::string& message : sink.messages)
+        summary += "; " + message;
+      return summary;
+    });
+  };
+  EXPECT_EQ(read(off_t{7} << 21,
+                 [](uint64_t i) { return i % 2 ? "A01 a\r\n" : "B02 b\r\n"; }),
+            "2 lines A01 a B02 b");
+  // Every three-byte code once, each with a long description.
+  EXPECT_EQ(read(off_t{1} << 32,
+                 [](uint64_t i) {
+                   std::string line(250, 'd');
+                   line[0] = static_cast<char>(i >> 16);
+                   line[1] = static_cast<char>(i >> 8);
+                   line[2] = static_cast<char>(i);
+                   line[3] = ' ';
+                   for (char& c : line) {
+                     if (c == '\r' || c == '\x1a')
+                       c = '.';
+                   }
+                   return line + "\r";
+                 }),
+            "0 lines; \x03Not enough memory to read the file\r\r\x03" + name);
+}
+
+TEST(MapListFileMemory, AnAllocationFailingMidReadIsReported) {
+  const std::string name = "/generated/CAT.MAP";
+  GeneratedFile files(name, 1 << 20, [](uint64_t i) {
+    return "M" + std::to_string(10 + i % 90) + " map\r\n";
+  });
+  files.ExhaustAtRead = 2;
+  RecordingSink sink;
+  const auto list = ReadMapListFile("/generated/CAT.QVN", {files, sink, {}});
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(sink.messages,
+            Lines{"\x03Not enough memory to read the file\r\r\x03" + name});
+  EXPECT_EQ(files.Opens, 1);
+  EXPECT_EQ(files.Closes, 1);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "tui/objects/stream.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -381,6 +386,49 @@ struct BufStreamFiles : ::testing::Test {
   std::string path = dir / "desk.dsk";
 };
 
+std::string StatusText(int status, int info) {
+  return std::to_string(status) + " " + std::to_string(info);
+}
+
+std::string StatusOf(const TStream& s) {
+  return StatusText(s.Status(), s.ErrorInfo());
+}
+
+// What body reports, run in a child process where a write past
+// fileSizeLimit bytes of a file fails with EFBIG (as on a full disk: the
+// signal that would end the process is ignored). A child that hangs is
+// ended after a generous while.
+std::string InChild(const std::function<std::string()>& body,
+                    rlim_t fileSizeLimit = RLIM_INFINITY) {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::alarm(60);
+    const std::string report = body();
+    [[maybe_unused]] const ssize_t n =
+        ::write(fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    report.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status))
+    return "ended by signal " + std::to_string(WTERMSIG(status));
+  return report;
+}
+
 TEST_F(BufStreamFiles, WritesAndReadsBackThroughASmallBuffer) {
   std::string content;
   for (int i = 0; i < 1000; ++i)
@@ -447,6 +495,8 @@ TEST_F(BufStreamFiles, WhatCannotBeOpenedIsAnInitError) {
       {dir / "fifo", stOpenRead, EINVAL},
       {dir / "no/such/dir", stCreate, ENOENT},
       {dir.Path(), stCreate, EISDIR},
+      // A device is not even opened.
+      {"/dev/null", stCreate, EINVAL},
   };
   for (const Case& c : cases) {
     TBufStream s(c.Path, c.Mode, 64);
@@ -458,21 +508,50 @@ TEST_F(BufStreamFiles, WhatCannotBeOpenedIsAnInitError) {
   }
 }
 
+TEST_F(BufStreamFiles, CreatingRefusesAFifoWithoutWaitingForAReader) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto create = [&] {
+    TBufStream s(fifo, stCreate, 64);
+    s.Write8(1);
+    s.Close();
+    return StatusOf(s);
+  };
+  // Without a reader an open for writing waits for one; with one, the
+  // stream would write into it.
+  EXPECT_EQ(InChild(create), StatusText(stInitError, EINVAL));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(InChild(create), StatusText(stInitError, EINVAL));
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
 TEST_F(BufStreamFiles, AWriteThatFailsInTheBufferIsReportedAtClose) {
-  TBufStream out("/dev/full", stCreate, 4096);
-  ASSERT_TRUE(out.Ok());
-  out.WriteStr("a desktop");
-  EXPECT_TRUE(out.Ok()) << "still in the buffer";
-  out.Close();
-  EXPECT_EQ(out.Status(), stWriteError);
-  EXPECT_EQ(out.ErrorInfo(), ENOSPC);
+  const std::string report = InChild(
+      [&] {
+        TBufStream out(path, stCreate, 4096);
+        out.WriteStr("a desktop");
+        const std::string buffered = StatusOf(out);
+        out.Close();
+        return buffered + ", then " + StatusOf(out);
+      },
+      4);
+  EXPECT_EQ(report,
+            StatusText(stOk, 0) + ", then " + StatusText(stWriteError, EFBIG));
 }
 
 TEST_F(BufStreamFiles, FlushHandsTheBufferToTheFile) {
-  TBufStream out("/dev/full", stCreate, 4096);
-  out.Write8(1);
-  out.Flush();
-  EXPECT_EQ(out.Status(), stWriteError);
+  const std::string report = InChild(
+      [&] {
+        TBufStream out(path, stCreate, 4096);
+        out.Write8(1);
+        out.Flush();
+        return StatusOf(out);
+      },
+      0);
+  EXPECT_EQ(report, StatusText(stWriteError, EFBIG));
 
   TBufStream file(path, stCreate, 4096);
   file.WriteStr("abc");

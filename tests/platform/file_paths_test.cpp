@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,19 +143,87 @@ TEST(FilePaths, FindIgnoringCaseTakesTheFirstNameInByteOrder) {
   EXPECT_EQ(FindIgnoringCase(SystemFiles(), dir / "none/CAT.MAP"), "");
 }
 
-TEST(FilePaths, OpenRegularFileRefusesWhatIsNotAPlainFile) {
+// The system's files, with the calls on paths written down, and a change
+// that can be made to the files just before a path is opened.
+class RecordingFiles : public FileSystem {
+ public:
+  std::vector<std::string> Calls;
+  std::function<void()> BeforeOpen;
+
+  int Stat(const std::string& path, struct stat& info) override {
+    Calls.push_back("stat " + path);
+    return FileSystem::Stat(path, info);
+  }
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    Calls.push_back("open " + path);
+    if (BeforeOpen)
+      BeforeOpen();
+    return FileSystem::Open(path, flags, mode);
+  }
+  int Close(int fd) override {
+    Calls.push_back("close");
+    return FileSystem::Close(fd);
+  }
+};
+
+TEST(FilePaths, OpenRegularFileOpensNothingButRegularFiles) {
   TempDir dir;
   WriteBytes(dir / "plain", "12345");
+  ASSERT_EQ(::symlink("plain", (dir / "link").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  off_t size = -1;
-  const int fd = OpenRegularFile(SystemFiles(), dir / "plain", size);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(size, 5);
-  ::close(fd);
-  for (const std::string& path :
-       {dir.Path(), dir / "fifo", std::string("/dev/zero"), dir / "missing"}) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir / "socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+
+  for (const std::string& path : {dir / "plain", dir / "link"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(OpenRegularFile(SystemFiles(), path, size), -1);
+    RecordingFiles files;
+    off_t size = -1;
+    const int fd = OpenRegularFile(files, path, size);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(files.Calls,
+              (std::vector<std::string>{"stat " + path, "open " + path}));
+    ::close(fd);
+  }
+  // Opening a device or a FIFO can do things of its own: none is opened.
+  for (const std::string& path :
+       {dir.Path(), dir / "fifo", socketPath, std::string("/dev/zero"),
+        std::string("/dev/null"), dir / "missing"}) {
+    SCOPED_TRACE(path);
+    RecordingFiles files;
+    off_t size = -1;
+    EXPECT_EQ(OpenRegularFile(files, path, size), -1);
+    EXPECT_EQ(files.Calls, std::vector<std::string>{"stat " + path});
+  }
+  ::close(listener);
+}
+
+TEST(FilePaths, OpenRegularFileRefusesAFileSwappedInAfterTheCheck) {
+  TempDir dir;
+  WriteBytes(dir / "other", "other file");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ::mkdir((dir / "subdir").c_str(), 0755);
+  for (const char* swapIn : {"other", "fifo", "subdir"}) {
+    SCOPED_TRACE(swapIn);
+    const std::string path = dir / "CAT.QVN";
+    WriteBytes(path, "12345");
+    RecordingFiles files;
+    files.BeforeOpen = [&] {
+      std::filesystem::remove(path);
+      std::filesystem::rename(dir / swapIn, path);
+    };
+    off_t size = -1;
+    EXPECT_EQ(OpenRegularFile(files, path, size), -1);
+    EXPECT_EQ(files.Calls, (std::vector<std::string>{"stat " + path,
+                                                     "open " + path, "close"}));
+    std::filesystem::rename(path, dir / swapIn);
   }
 }
 

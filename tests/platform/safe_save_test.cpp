@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -150,8 +153,9 @@ TEST_F(SafeSaveTest, AFailedRewriteInPlacePutsTheOldContentBack) {
   const std::string old(70000, 'o');  // more than one copy buffer
   WriteBytes(dir / "CAT.QVN", old);
   ASSERT_EQ(::link((dir / "CAT.QVN").c_str(), (dir / "OTHER.QVN").c_str()), 0);
-  // The writes of the copy come first; then the new content fails.
-  files.Fail(FaultyFiles::kFsync, 2, EIO);
+  // The copy and its directory are flushed first; then the new content
+  // fails.
+  files.Fail(FaultyFiles::kFsync, 3, EIO);
   const SaveOutcome outcome = Save("CAT.QVN", "new");
   EXPECT_EQ(outcome.Result, SaveResult::WriteFailed);
   EXPECT_TRUE(outcome.KeptCopy.empty());
@@ -183,23 +187,33 @@ TEST_F(SafeSaveTest, TheCopyGoesToTheSpareDirectoryWhenNotBesideTheFile) {
   EXPECT_TRUE(Names(spare.Path()).empty());
 }
 
-// Runs body as an unprivileged user (in a child process when the tests run
-// as root, since root writes anywhere) and gives its exit status.
+// Runs body in a child process and gives its exit status, or 128 and the
+// number of the signal that ended it.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body as an unprivileged user (in a child process as nobody when the
+// tests run as root, since root writes anywhere) and gives its exit status.
 int RunUnprivileged(const std::function<int()>& body) {
   if (::geteuid() != 0)
     return body();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const gid_t nogroup = 65534;
-    if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0) {
-      ::_exit(99);
+  return InChild([&] {
+    const gid_t nogroup = kNobody;
+    if (::setgroups(1, &nogroup) != 0 ||
+        ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      return 99;
     }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    return body();
+  });
 }
 
 TEST_F(SafeSaveTest, AReadOnlyDirectory) {
@@ -228,6 +242,313 @@ TEST_F(SafeSaveTest, AReadOnlyDirectory) {
   EXPECT_EQ(Names(dir.Path()),
             (std::vector<std::string>{"OPEN.QVN", "SHUT.QVN"}));
   EXPECT_TRUE(Names(spare.Path()).empty());
+}
+
+TEST_F(SafeSaveTest, AWriteProtectedFileOfOnesOwnIsLeftAsItIs) {
+  const std::string path = dir / "CAT.QVN";
+  WriteBytes(path, "old");
+  ::chmod(path.c_str(), 0444);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+  const ino_t before = StatOf(path).st_ino;
+  const std::string spareDir = spare.Path();
+  EXPECT_EQ(RunUnprivileged([&] {
+              return static_cast<int>(
+                  SaveFileSafely(SystemFiles(), path, Content("new"), spareDir)
+                      .Result);
+            }),
+            static_cast<int>(SaveResult::OpenFailed));
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(StatOf(path).st_ino, before);
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+}
+
+TEST_F(SafeSaveTest, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
+  struct Case {
+    const char* Name;
+    bool Linked;  // by a second hard link, so rewritten in place
+    FaultyFiles::Call Refused;
+    int Nth;
+  };
+  const Case cases[] = {
+      {"access, to be replaced", false, FaultyFiles::kAccess, 1},
+      {"access, to be rewritten", true, FaultyFiles::kAccess, 1},
+      // The first open of the file reads it for the copy.
+      {"open, to be rewritten", true, FaultyFiles::kOpen, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir here;
+    const std::string path = here / "CAT.QVN";
+    WriteBytes(path, "old");
+    if (c.Linked) {
+      ASSERT_EQ(::link(path.c_str(), (here / "OTHER.QVN").c_str()), 0);
+    }
+    const std::vector<std::string> before = Names(here.Path());
+    FaultyFiles failing;
+    failing.OpenFilter = [&](const std::string& opened) {
+      return opened == path;
+    };
+    failing.Fail(c.Refused, c.Nth, EROFS);
+    EXPECT_EQ(
+        SaveFileSafely(failing, path, Content("new"), spare.Path()).Result,
+        SaveResult::OpenFailed);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(Names(here.Path()), before);
+    EXPECT_TRUE(Names(spare.Path()).empty());
+  }
+}
+
+// Notes the permission bits that the new file has when it is given the old
+// file's.
+class ModeWatch : public FaultyFiles {
+ public:
+  mode_t Before = 0;
+
+  int Fchmod(int fd, mode_t mode) override {
+    struct stat info {};
+    ::fstat(fd, &info);
+    Before = info.st_mode & 07777;
+    return FaultyFiles::Fchmod(fd, mode);
+  }
+};
+
+TEST_F(SafeSaveTest, TheNewFileIsPrivateUntilItHasTheOldPermissions) {
+  const mode_t mask = ::umask(0);
+  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+    SCOPED_TRACE(mode);
+    WriteBytes(dir / "CAT.QVN", "private rows");
+    ::chmod((dir / "CAT.QVN").c_str(), mode);
+    ModeWatch watch;
+    EXPECT_EQ(
+        SaveFileSafely(watch, dir / "CAT.QVN", Content("new"), spare.Path())
+            .Result,
+        SaveResult::Saved);
+    EXPECT_EQ(watch.Before, 0600u);
+    EXPECT_EQ(StatOf(dir / "CAT.QVN").st_mode & 07777, mode);
+  }
+  ::umask(mask);
+}
+
+TEST_F(SafeSaveTest, SavesThroughAsManyLinksAsTheKernelFollows) {
+  WriteBytes(dir / "CAT.QVN", "old");
+  // L1 -> L2 -> ... -> L41 -> CAT.QVN: forty links from L2, one more from
+  // L1.
+  for (int i = 1; i <= 41; ++i) {
+    const std::string to = i == 41 ? "CAT.QVN" : "L" + std::to_string(i + 1);
+    ASSERT_EQ(::symlink(to.c_str(), (dir / ("L" + std::to_string(i))).c_str()),
+              0);
+  }
+  const int fd = ::open((dir / "L2").c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0) << "the kernel follows forty";
+  ::close(fd);
+  EXPECT_EQ(::open((dir / "L1").c_str(), O_RDONLY), -1);
+  EXPECT_EQ(errno, ELOOP);
+
+  EXPECT_EQ(Save("L2", "new").Result, SaveResult::Saved);
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "new");
+  EXPECT_TRUE(S_ISLNK(StatOf(dir / "L2").st_mode));
+  EXPECT_EQ(Save("L1", "newer").Result, SaveResult::OpenFailed);
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "new");
+}
+
+TEST_F(SafeSaveTest, AFileSizeLimitIsAWriteFailureThatLeavesTheOldFile) {
+  const std::string old = "old content\r\n";
+  const std::string text = "row one\r\nrow two\r\n";
+  struct Case {
+    rlim_t Limit;
+    SaveResult Result;
+  };
+  const Case cases[] = {{0, SaveResult::WriteFailed},
+                        {1, SaveResult::WriteFailed},
+                        {9, SaveResult::WriteFailed},
+                        {text.size() - 1, SaveResult::WriteFailed},
+                        {text.size(), SaveResult::Saved}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Limit);
+    WriteBytes(dir / "CAT.QVN", old);
+    const int result = InChild([&] {
+      IgnoreFileSizeSignal();
+      const rlimit limit{c.Limit, c.Limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 99;
+      return static_cast<int>(Save("CAT.QVN", text).Result);
+    });
+    EXPECT_EQ(result, static_cast<int>(c.Result));
+    EXPECT_EQ(ReadBytes(dir / "CAT.QVN"),
+              c.Result == SaveResult::Saved ? text : old);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+  }
+}
+
+// A file system whose n-th write tells the parent process through a pipe
+// and waits there to be killed: a save killed at a moment of the test's
+// choosing.
+class StallingFiles : public FileSystem {
+ public:
+  StallingFiles(int stallAt, int tell) : stallAt_(stallAt), tell_(tell) {}
+
+  ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+    if (++writes_ == stallAt_) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = ::write(tell_, &byte, 1);
+      for (;;)
+        ::pause();
+    }
+    return FileSystem::Write(fd, buffer, size);
+  }
+
+ private:
+  int stallAt_;
+  int tell_;
+  int writes_ = 0;
+};
+
+// Saves text over path in a child process, calls whileStalled when the
+// save has reached its n-th write, then kills it with SIGKILL. False when
+// the save never got that far.
+bool KillSaveAtWrite(const std::string& path,
+                     const std::string& text,
+                     int n,
+                     const std::string& spareDir,
+                     const std::function<void()>& whileStalled) {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    return false;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::alarm(60);  // should the test fail to kill it
+    StallingFiles files(n, fds[1]);
+    SaveFileSafely(files, path, Content(text), spareDir);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  char byte = 0;
+  const bool stalled = ::read(fds[0], &byte, 1) == 1;
+  ::close(fds[0]);
+  if (stalled)
+    whileStalled();
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return stalled;
+}
+
+TEST_F(SafeSaveTest, AKilledSaveLeavesTheFileWholeOrItsCopyFoundAndNoLitter) {
+  const std::string old = "old content\r\n";
+  const std::string text = "new rows\r\nmore rows\r\n";
+  struct Case {
+    const char* Name;
+    bool Linked;   // by a second hard link, so rewritten in place
+    int KilledAt;  // the write at which the save is killed
+    std::string After;
+    bool CopyFound;
+  };
+  const Case cases[] = {
+      {"writing the new file", false, 2, old, false},
+      {"copying the old content", true, 1, old, false},
+      // The content's first piece is in, its second not.
+      {"rewriting in place", true, 3, "new r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir here;
+    const std::string path = here / "CAT.QVN";
+    WriteBytes(path, old);
+    if (c.Linked) {
+      ASSERT_EQ(::link(path.c_str(), (here / "OTHER.QVN").c_str()), 0);
+    }
+    const std::vector<std::string> before = Names(here.Path());
+    ASSERT_TRUE(KillSaveAtWrite(path, text, c.KilledAt, spare.Path(), [&] {
+      EXPECT_EQ(FindInterruptedSaveCopy(files, path), "")
+          << "the save is still running";
+    }));
+    EXPECT_EQ(ReadBytes(path), c.After);
+    EXPECT_GT(Names(here.Path()).size(), before.size());
+    const std::string copy = FindInterruptedSaveCopy(files, path);
+    EXPECT_EQ(!copy.empty(), c.CopyFound);
+    if (!copy.empty()) {
+      EXPECT_EQ(std::filesystem::path(copy).parent_path(), here.Path());
+      EXPECT_EQ(ReadBytes(copy), old);
+    }
+
+    // The next save removes what the killed one left but the copy, the
+    // only whole old content, which stays to be found.
+    EXPECT_EQ(SaveFileSafely(files, path, Content("next"), spare.Path()).Result,
+              SaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), "next");
+    std::vector<std::string> expected = before;
+    if (!copy.empty())
+      expected.push_back(std::filesystem::path(copy).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(here.Path()), expected);
+    EXPECT_EQ(FindInterruptedSaveCopy(files, path), copy);
+    EXPECT_TRUE(Names(spare.Path()).empty());
+  }
+}
+
+// The process id of a process that is gone.
+pid_t GoneProcess() {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(SafeSaveTest, ASaveRemovesOnlyItsFilesNewFilesWhoseProcessIsGone) {
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string alive = std::to_string(::getpid());
+  const std::string abandoned = ".CAT.QVN.new-" + gone + "-0a1b2c";
+  const std::vector<std::string> kept = {
+      ".CAT.QVN.new-" + alive + "-0a1b2c",  // a save that is running
+      ".CAT.QVN.old-" + gone + "-0a1b2c",   // a copy of earlier content
+      ".OTHER.QVN.new-" + gone + "-0a1b2c",
+      ".QVN.new-" + gone + "-0a1b2c",
+      ".CAT.QVN.new-" + gone + "-0a1b2c~",
+      ".CAT.QVN.new-" + gone + "-0A1B2C",
+      ".CAT.QVN.new-" + gone + "-0a1b2",
+      ".CAT.QVN.new-" + gone,
+      ".CAT.QVN.new--0a1b2c",
+      "CAT.QVN.new-" + gone + "-0a1b2c",
+  };
+  WriteBytes(dir / "CAT.QVN", "old");
+  WriteBytes(dir / abandoned, "part");
+  WriteBytes(spare / abandoned, "part");
+  for (const std::string& name : kept)
+    WriteBytes(dir / name, "x");
+  EXPECT_EQ(Save("CAT.QVN", "new").Result, SaveResult::Saved);
+  std::vector<std::string> expected = kept;
+  expected.push_back("CAT.QVN");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.Path()), expected);
+  EXPECT_TRUE(Names(spare.Path()).empty());
+}
+
+TEST_F(SafeSaveTest, FindInterruptedSaveCopyNamesTheNewestCopyOfAGoneSave) {
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string alive = std::to_string(::getpid());
+  WriteBytes(dir / "CAT.QVN", "torn");
+  ASSERT_EQ(::symlink("CAT.QVN", (dir / "LINK.QVN").c_str()), 0);
+  EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "CAT.QVN"), "");
+  EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "NEW.QVN"), "");
+  WriteBytes(dir / (".CAT.QVN.old-" + alive + "-0a1b2c"), "still saving");
+  WriteBytes(dir / (".CAT.QVN.new-" + gone + "-0a1b2c"), "part of a copy");
+  WriteBytes(dir / (".OTHER.QVN.old-" + gone + "-0a1b2c"), "another file's");
+  EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "CAT.QVN"), "");
+
+  const std::string older = dir / (".CAT.QVN.old-" + gone + "-ffffff");
+  const std::string newer = dir / (".CAT.QVN.old-" + gone + "-000000");
+  WriteBytes(older, "earliest");
+  WriteBytes(newer, "earlier");
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0},
+                               {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), hourAgo, 0), 0);
+  EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "CAT.QVN"), newer);
+  EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "LINK.QVN"), newer);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class FaultyFiles : public FileSystem {
     kRename,
     kFchown,
     kFchmod,
+    kAccess,
     kChangeDirectory,
     kGetCurrentDirectory,
     kCallKinds
@@ -69,6 +70,9 @@ class FaultyFiles : public FileSystem {
   }
   int Fchmod(int fd, mode_t mode) override {
     return Hit(kFchmod) ? -1 : FileSystem::Fchmod(fd, mode);
+  }
+  int Access(const std::string& path, int mode) override {
+    return Hit(kAccess) ? -1 : FileSystem::Access(path, mode);
   }
   int ChangeDirectory(const std::string& path) override {
     return Hit(kChangeDirectory) ? -1 : FileSystem::ChangeDirectory(path);

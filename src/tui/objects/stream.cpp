@@ -228,37 +228,74 @@ void TMemoryStream::WriteRaw(const void* buffer, size_t count) {
   pos_ += count;
 }
 
+namespace {
+
+// The errno that tells why a file of that kind is refused: only regular
+// files are streamed.
+int NotRegular(const struct stat& info) {
+  return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+}  // namespace
+
 TBufStream::TBufStream(const std::string& fileName,
                        uint16_t mode,
                        size_t bufferSize)
     : mode_(mode), buffer_(std::max<size_t>(bufferSize, 1)) {
   int flags;
   if (mode == stCreate) {
-    flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC;
+    flags = O_WRONLY | O_CREAT;
   } else if (mode == stOpenRead) {
-    flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    flags = O_RDONLY;
   } else {
     Error(stInitError, EINVAL);
     return;
   }
+  // The kind is checked before the file is opened, as opening a device can
+  // have effects of its own; the open does not block, as a FIFO may have
+  // taken the file's place since; and what was opened is checked again.
+  struct stat checked {};
+  const bool exists = ::stat(fileName.c_str(), &checked) == 0;
+  if (!exists && (errno != ENOENT || mode == stOpenRead)) {
+    Error(stInitError, errno);
+    return;
+  }
+  if (exists && !S_ISREG(checked.st_mode)) {
+    Error(stInitError, NotRegular(checked));
+    return;
+  }
   int fd;
   do {
-    fd = ::open(fileName.c_str(), flags, 0666);
+    fd = ::open(fileName.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Error(stInitError, errno);
     return;
   }
-  if (mode == stOpenRead) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      const int why = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-      ::close(fd);
-      Error(stInitError, why);
-      return;
+  struct stat opened {};
+  int why = 0;
+  if (::fstat(fd, &opened) != 0) {
+    why = errno;
+  } else if (!S_ISREG(opened.st_mode)) {
+    why = NotRegular(opened);
+  } else if (exists && (opened.st_dev != checked.st_dev ||
+                        opened.st_ino != checked.st_ino)) {
+    why = EINVAL;
+  } else if (mode == stCreate) {
+    while (::ftruncate(fd, 0) != 0) {
+      if (errno != EINTR) {
+        why = errno;
+        break;
+      }
     }
-    fileSize_ = static_cast<size_t>(info.st_size);
   }
+  if (why != 0) {
+    ::close(fd);
+    Error(stInitError, why);
+    return;
+  }
+  fileSize_ = mode == stOpenRead ? static_cast<size_t>(opened.st_size) : 0;
   fd_ = fd;
 }
 
@@ -357,7 +394,13 @@ void TBufStream::Flush() {
 void TBufStream::Close() {
   if (fd_ < 0)
     return;
-  Flush();
+  if (mode_ == stCreate) {
+    Flush();
+    // Until fsync the bytes written may be in memory only, where a crash
+    // would lose them unseen.
+    if (Ok() && ::fsync(fd_) != 0)
+      Error(stWriteError, errno);
+  }
   if (::close(fd_) != 0)
     Error(stWriteError, errno);
   fd_ = -1;

@@ -25,7 +25,7 @@ enum : int {
   stInitError = -2,
   // A read past the end, or a failed read of the file.
   stReadError = -3,
-  // A failed write or close of the file.
+  // A failed write, flush or close of the file.
   stWriteError = -4,
   // Get of a type number nobody registered, or of an object of another
   // class than the one asked for.
@@ -40,7 +40,8 @@ enum : int {
 
 // How TBufStream opens its file.
 enum : uint16_t {
-  // Created, or truncated when it exists, for writing.
+  // Created, or truncated when it exists, for writing (a regular file
+  // only).
   stCreate = 0x3C00,
   // Read only.
   stOpenRead = 0x3D00,
@@ -184,9 +185,11 @@ class TMemoryStream : public TStream {
   size_t pos_ = 0;
 };
 
-// A stream over a file, in pieces of bufferSize bytes. A file opened for
-// reading must be a regular file (so that a FIFO cannot block the program)
-// and is read no further than the size it had when opened.
+// A stream over a file, in pieces of bufferSize bytes. Either way the file
+// must be a regular file, checked before it is opened and again after, so
+// that a FIFO cannot block the program and a device is never written. A
+// file opened for reading is read no further than the size it had when
+// opened.
 class TBufStream : public TStream {
  public:
   TBufStream(const std::string& fileName, uint16_t mode, size_t bufferSize);
@@ -196,8 +199,9 @@ class TBufStream : public TStream {
   size_t GetPos() const override;
   size_t GetSize() const override;
   void Flush() override;
-  // Writes what is buffered and closes the file; a failure of either is a
-  // stWriteError. Afterwards every operation is a stError.
+  // Writes what is buffered, flushes the file to the disk (fsync) and
+  // closes it; a failure of any is a stWriteError. Afterwards every
+  // operation is a stError.
   void Close();
 
  protected:
