@@ -4,7 +4,8 @@
 set -eu
 
 packages="g++ cmake make pkg-config libncurses-dev libtermkey-dev libvterm-dev \
-libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm"
+libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm \
+xterm xvfb xdotool xfonts-base"
 
 missing=""
 for p in $packages; do

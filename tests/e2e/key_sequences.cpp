@@ -113,9 +113,19 @@ std::string TextKeyBytes(char32_t code, int mods, const KeyModes& modes) {
     if (ctrl || alt || (shift && is_control))
       return "\x1b[" + Num(static_cast<int>(code)) + ";" + Num(1 + mods) + "u";
   }
-  if (modes.Reports == KeyReports::kModifyOtherKeys && ctrl)
-    return "\x1b[27;" + Num(1 + mods) + ";" + Num(static_cast<int>(typed)) +
+  const auto modify_other_keys = [mods](char32_t reported) {
+    return "\x1b[27;" + Num(1 + mods) + ";" + Num(static_cast<int>(reported)) +
            "~";
+  };
+  if (modes.Reports == KeyReports::kModifyOtherKeys && ctrl)
+    return modify_other_keys(typed);
+  if (modes.Reports == KeyReports::kModifyOtherKeys2 && mods != 0) {
+    if (code == U'\t' && mods == kShift)
+      return "\x1b[Z";
+    if (code == 0x7f && ctrl)
+      return mods == kCtrl ? "\x08" : modify_other_keys(0x08);
+    return modify_other_keys(typed);
+  }
 
   std::string bytes;
   switch (code) {

@@ -8,9 +8,15 @@ namespace e2e {
 
 // How the terminal tells modified keys apart that plain control bytes cannot.
 enum class KeyReports {
-  kPlain,            // xterm as started: Ctrl+M is CR, the same as Enter.
-  kModifyOtherKeys,  // xterm after CSI > 4 ; 1 m: Ctrl+M is CSI 27;5;109~.
-  kKitty,            // kitty's flag 1, CSI > 1 u: Ctrl+M is CSI 109;5u.
+  kPlain,  // xterm as started: Ctrl+M is CR, the same as Enter.
+  // Every Ctrl combination as CSI 27;mod;code~ (Ctrl+M is CSI 27;5;109~),
+  // the rest as plain: the Ctrl keys as xterm's modifyOtherKeys level 2
+  // reports them. (xterm's level 1, CSI > 4 ; 1 m, sends the control byte
+  // for Ctrl with a letter, CR for Ctrl+M.)
+  kModifyOtherKeys,
+  // xterm after CSI > 4 ; 2 m, as xterm 379 sends keys then: see EncodeKey.
+  kModifyOtherKeys2,
+  kKitty,  // kitty's flag 1, CSI > 1 u: Ctrl+M is CSI 109;5u.
 };
 
 // The terminal modes a program can ask for that change what keys send.
@@ -36,9 +42,13 @@ struct EncodedKey {
 // Alt prefixes ESC (xterm with metaSendsEscape) unless a report style
 // encodes it. With kModifyOtherKeys every Ctrl combination of a character,
 // Space, Enter, Tab, Backspace or Esc is reported as CSI 27 ; mod ; code ~;
-// with kKitty every Ctrl or Alt combination of those, Shift with Enter, Tab,
-// Backspace or Esc, and Esc itself, as CSI code ; mod u. Cursor, editing and
-// function keys send the xterm sequences under every report style.
+// with kModifyOtherKeys2 so is every combination of those with any
+// modifier, a letter with Shift by its capital (Shift+a is CSI 27;2;65~),
+// but for Shift+Tab, CSI Z, and Ctrl+Backspace, ^H (code 8 in the report
+// when Shift or Alt goes with it, 127 for Backspace without Ctrl); with
+// kKitty every Ctrl or Alt combination of those, Shift with Enter, Tab,
+// Backspace or Esc, and Esc itself, as CSI code ; mod u. Cursor, editing
+// and function keys send the xterm sequences under every report style.
 EncodedKey EncodeKey(std::string_view name, const KeyModes& modes);
 
 // UTF-8 for one code point.

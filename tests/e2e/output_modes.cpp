@@ -118,6 +118,15 @@ void OutputModes::Csi() {
         app_cursor_ = final == 'h';
       else if (p == 1006)
         sgr_mouse_ = final == 'h';
+      else if (p == 1036)
+        meta_sends_escape_ = final == 'h';
+    }
+  } else if (leader == '?' && (final == 's' || final == 'r')) {
+    for (const int p : params) {
+      if (p == 1036 && final == 's')
+        meta_saved_ = meta_sends_escape_;
+      else if (p == 1036)
+        meta_sends_escape_ = meta_saved_;
     }
   } else if (leader == '>' && final == 'm') {
     // CSI > m with no resource resets them all, modifyOtherKeys among them.
@@ -158,6 +167,8 @@ void OutputModes::Reset() {
   app_cursor_ = false;
   app_keypad_ = false;
   sgr_mouse_ = false;
+  meta_sends_escape_ = false;
+  meta_saved_ = false;
   modify_other_keys_ = 0;
   kitty_flags_ = 0;
   kitty_saved_.clear();

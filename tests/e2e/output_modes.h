@@ -16,6 +16,10 @@ class OutputModes {
   bool AppCursor() const { return app_cursor_; }  // CSI ? 1 h / l
   bool AppKeypad() const { return app_keypad_; }  // ESC = / ESC >
   bool SgrMouse() const { return sgr_mouse_; }    // CSI ? 1006 h / l
+  // xterm's metaSendsEscape, CSI ? 1036 h / l, which starts off as in
+  // xterm; CSI ? 1036 s saves it and CSI ? 1036 r restores it (XTSAVE,
+  // XTRESTORE), to what it was at start when nothing was saved.
+  bool MetaSendsEscape() const { return meta_sends_escape_; }
   // xterm's modifyOtherKeys level, CSI > 4 ; n m; 0 when off.
   int ModifyOtherKeys() const { return modify_other_keys_; }
   // The kitty keyboard flags in force: CSI > f u pushes, CSI < n u pops,
@@ -34,6 +38,8 @@ class OutputModes {
   bool app_cursor_ = false;
   bool app_keypad_ = false;
   bool sgr_mouse_ = false;
+  bool meta_sends_escape_ = false;
+  bool meta_saved_ = false;
   int modify_other_keys_ = 0;
   int kitty_flags_ = 0;
   std::vector<int> kitty_saved_;

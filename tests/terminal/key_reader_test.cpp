@@ -84,6 +84,123 @@ TEST_F(KeyReaderTest, KeySequencesGetThePcCodes) {
   }
 }
 
+// Every key xterm reports once asked for modifyOtherKeys level 2, as
+// xterm 379 sends it, and the same keys in the CSI u form (kitty's, and
+// xterm's with formatOtherKeys), as kitty 0.26 sends those it has: each
+// arrives as the key itself.
+TEST_F(KeyReaderTest, ModifiedKeyReportsGetThePcCodes) {
+  constexpr uint8_t kCA = kbCtrlShift | kbAltShift;
+  const struct {
+    const char* name;
+    std::string bytes;
+    KeyCode code;
+    uint8_t shift;
+  } cases[] = {
+      // xterm's CSI 27 ; mod ; code ~.
+      {"A typed", "\x1b[27;2;65~", 0x1E41, kbShift},
+      {"Z typed", "\x1b[27;2;90~", 0x2C5A, kbShift},
+      {"Ctrl+M", "\x1b[27;5;109~", kbCtrlM, kbCtrlShift},
+      {"Ctrl+A", "\x1b[27;5;97~", kbCtrlA, kbCtrlShift},
+      {"Ctrl+N", "\x1b[27;5;110~", CtrlCodeOf('n'), kbCtrlShift},
+      {"Ctrl+Z", "\x1b[27;5;122~", CtrlCodeOf('z'), kbCtrlShift},
+      {"Ctrl+Shift+A", "\x1b[27;6;65~", kbCtrlA, kbCtrlShift | kbShift},
+      {"Ctrl+]", "\x1b[27;5;93~", 0x1B1D, kbCtrlShift},
+      {"Alt+X", "\x1b[27;3;120~", kbAltX, kbAltShift},
+      {"Alt+F", "\x1b[27;3;102~", kbAltF, kbAltShift},
+      {"Alt+Shift+X", "\x1b[27;4;88~", kbAltX, kbAltShift | kbShift},
+      {"Alt+7", "\x1b[27;3;55~", 0x7E00, kbAltShift},
+      {"Ctrl+Alt+X", "\x1b[27;7;120~", CtrlCodeOf('x'), kCA},
+      {"Ctrl+Tab", "\x1b[27;5;9~", kbTab, kbCtrlShift},
+      {"Alt+Tab", "\x1b[27;3;9~", kbTab, kbAltShift},
+      {"Ctrl+Shift+Tab", "\x1b[27;6;9~", kbShiftTab, kbCtrlShift | kbShift},
+      {"Shift+Esc", "\x1b[27;2;27~", kbEsc, kbShift},
+      {"Alt+Esc", "\x1b[27;3;27~", kbEsc, kbAltShift},
+      {"Shift+Backspace", "\x1b[27;2;127~", kbBack, kbShift},
+      {"Alt+Backspace", "\x1b[27;3;127~", kbAltBack, kbAltShift},
+      {"Ctrl+Alt+Backspace", "\x1b[27;7;8~", kbAltBack, kCA},
+      {"Ctrl+Shift+Backspace", "\x1b[27;6;8~", kbCtrlBack,
+       kbCtrlShift | kbShift},
+      {"Ctrl+H", "\x1b[27;5;104~", 0x2308, kbCtrlShift},
+      {"Ctrl+Space", "\x1b[27;5;32~", kbSpace, kbCtrlShift},
+      {"Shift+Space", "\x1b[27;2;32~", kbSpace, kbShift},
+      {"Ctrl+Enter", "\x1b[27;5;13~", kbCtrlEnter, kbCtrlShift},
+      {"Shift+Enter", "\x1b[27;2;13~", kbEnter, kbShift},
+      // xterm's keypad in application mode, with modifiers.
+      {"Ctrl+keypad Enter", "\x1bO5M", kbKeypadEnter, 0},
+      {"Shift+keypad +", "\x1bO2k", 0x4E2B, 0},
+      {"Shift+F1 as SS3", "\x1bO2P", kbShiftF1, kbShift},
+      {"Ctrl+Up as SS3", "\x1bO5A", kbCtrlUp, kbCtrlShift},
+      // CSI code ; mod u.
+      {"A typed, CSI u", "\x1b[97;2u", 0x1E41, kbShift},
+      {"Ctrl+Shift+A, CSI u", "\x1b[97;6u", kbCtrlA, kbCtrlShift | kbShift},
+      // kitty 0.26 counts Num Lock (128) in where it is on.
+      {"Ctrl+A, Num Lock on", "\x1b[97;133u", kbCtrlA, kbCtrlShift},
+      {"Alt+Backspace, Num Lock on", "\x1b[127;131u", kbAltBack, kbAltShift},
+      {"F12, Num Lock on", "\x1b[24;129~", 0x8600, 0},
+      {"Alt+Shift+X, CSI u", "\x1b[120;4u", kbAltX, kbAltShift | kbShift},
+      {"Ctrl+Alt+X, CSI u", "\x1b[120;7u", CtrlCodeOf('x'), kCA},
+      {"Alt+Esc, CSI u", "\x1b[27;3u", kbEsc, kbAltShift},
+      {"Ctrl+Enter, CSI u", "\x1b[13;5u", kbCtrlEnter, kbCtrlShift},
+      {"Shift+Enter, CSI u", "\x1b[13;2u", kbEnter, kbShift},
+      {"Ctrl+Tab, CSI u", "\x1b[9;5u", kbTab, kbCtrlShift},
+      {"Alt+Backspace, CSI u", "\x1b[127;3u", kbAltBack, kbAltShift},
+      {"Ctrl+Alt+Backspace, CSI u", "\x1b[8;7u", kbAltBack, kCA},
+      {"Backspace as ^H, CSI u", "\x1b[8u", kbBack, 0},
+      {"keypad Enter, kitty", "\x1b[57414u", kbKeypadEnter, 0},
+      {"Ctrl+keypad Left, kitty", "\x1b[57417;5u", kbCtrlLeft, kbCtrlShift},
+      {"keypad /, kitty", "\x1b[57410u", 0xE02F, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TerminalInput> inputs = Decode(c.bytes);
+    ASSERT_EQ(inputs.size(), 1u) << c.name;
+    EXPECT_EQ(inputs[0].What, TerminalInput::Kind::Key) << c.name;
+    EXPECT_EQ(inputs[0].Key.Code, c.code)
+        << c.name << std::hex << " got " << inputs[0].Key.Code;
+    EXPECT_EQ(inputs[0].Key.ShiftState, c.shift) << c.name;
+  }
+}
+
+// Reports read a byte at a time, as a slow terminal line may bring them,
+// are one key each once whole, and nothing before.
+TEST_F(KeyReaderTest, ReportsSplitAnywhereAreOneKey) {
+  const struct {
+    std::string bytes;
+    KeyCode code;
+  } cases[] = {
+      {"\x1b[27;7;8~", kbAltBack}, {"\x1b[8;5u", kbCtrlBack},
+      {"\x1b[27;5;109~", kbCtrlM}, {"\x1bO5M", kbKeypadEnter},
+      {"\x1b[27;2;65~", 0x1E41},   {"\x1b[2~", kbIns},
+  };
+  for (const auto& c : cases) {
+    TerminalInput input;
+    for (size_t i = 0; i + 1 < c.bytes.size(); ++i) {
+      reader_->Push(c.bytes.substr(i, 1));
+      EXPECT_EQ(reader_->Next(input, false), KeyReader::Result::Incomplete)
+          << c.bytes.substr(1) << " at " << i;
+    }
+    reader_->Push(c.bytes.substr(c.bytes.size() - 1));
+    ASSERT_EQ(reader_->Next(input, false), KeyReader::Result::Input)
+        << c.bytes.substr(1);
+    EXPECT_EQ(input.Key.Code, c.code) << c.bytes.substr(1);
+    EXPECT_EQ(reader_->Next(input, false), KeyReader::Result::Nothing);
+  }
+}
+
+// A report made longer for libtermkey still fits: as many short ones as
+// the reader has room for all arrive.
+TEST_F(KeyReaderTest, RewrittenReportsFillingTheRoomAllArrive) {
+  const std::string report = "\x1b[8u";
+  const size_t count = reader_->Room() / report.size();
+  ASSERT_GT(count, 8u);
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i)
+    bytes += report;
+  const std::vector<TerminalInput> inputs = Decode(bytes);
+  ASSERT_EQ(inputs.size(), count);
+  for (const TerminalInput& input : inputs)
+    EXPECT_EQ(input.Key.Code, kbBack);
+}
+
 TEST_F(KeyReaderTest, SgrMouseReportsLeaveNoStrayKeys) {
   using Action = TerminalInput::MouseAction;
   const struct {

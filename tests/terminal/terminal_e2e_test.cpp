@@ -2,6 +2,7 @@
 // and mouse actions as xterm sends them, and what shows on the screen.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <regex>
 #include <string>
@@ -17,6 +18,8 @@ namespace terminal_e2e {
 namespace {
 
 using e2e::Button;
+
+constexpr KeyReports kMok2 = KeyReports::kModifyOtherKeys2;
 
 struct KeyCase {
   const char* Name;
@@ -59,6 +62,22 @@ const KeyCase kKeys[] = {
     {"Z", kKitty, 0x2C5A, 0},
     {"\xc3\xbc", kPlain, 0x0081, 0},  // ü
     {"Space", kPlain, kbSpace, 0},
+    // The rest of what kitty reports once asked, the keys of the command
+    // table among them: as without reports.
+    {"A", kKitty, 0x1E41, 0},
+    {"Tab", kKitty, kbTab, 0},
+    {"Ctrl+Tab", kKitty, kbTab, kbCtrlShift},
+    {"Alt+Esc", kKitty, kbEsc, kbAltShift},
+    {"Alt+Backspace", kKitty, kbAltBack, kbAltShift},
+    {"Shift+Enter", kKitty, kbEnter, kbShift},
+    {"Ctrl+Enter", kKitty, kbCtrlEnter, kbCtrlShift},
+    {"Ctrl+n", kKitty, CtrlCodeOf('n'), kbCtrlShift},
+    {"Ctrl+e", kKitty, CtrlCodeOf('e'), kbCtrlShift},
+    {"Ctrl+f", kKitty, kbCtrlF, kbCtrlShift},
+    {"Ctrl+Shift+a", kKitty, kbCtrlA, kbCtrlShift | kbShift},
+    {"Alt+X", kKitty, kbAltX, kbAltShift | kbShift},
+    {"Alt+f", kKitty, kbAltF, kbAltShift},
+    {"Ctrl+Alt+x", kKitty, CtrlCodeOf('x'), kbCtrlShift | kbAltShift},
     // Function keys, with each modifier.
     {"F1", kPlain, kbF1, 0},
     {"F5", kPlain, kbF5, 0},
@@ -101,6 +120,81 @@ TEST(TerminalKeys, ArriveWithThePcCodes) {
   for (const KeyCase& c : kKeys) {
     EXPECT_EQ(probe.Key(c.Name, c.Reports), KeyText(c.Code, c.Shift))
         << c.Name << " reports " << static_cast<int>(c.Reports);
+  }
+}
+
+// The same keys as xterm 379 sends them once asked for modifyOtherKeys
+// level 2, the bytes read from it: the harness sends just those, and each
+// arrives as the key, Ctrl+M apart as without reports; letters typed with
+// Shift come with it.
+TEST(TerminalKeys, XtermLevel2ReportsArriveAsTheKeys) {
+  const struct {
+    const char* name;
+    std::string_view xterm;
+    KeyCode code;
+    uint8_t shift;
+  } cases[] = {
+      {"a", "a", 0x1E61, 0},
+      {"A", "\x1b[27;2;65~", 0x1E41, kbShift},
+      {"Tab", "\t", kbTab, 0},
+      {"Shift+Tab", "\x1b[Z", kbShiftTab, kbShift},
+      {"Ctrl+Tab", "\x1b[27;5;9~", kbTab, kbCtrlShift},
+      {"Alt+Tab", "\x1b[27;3;9~", kbTab, kbAltShift},
+      {"Esc", "\x1b", kbEsc, 0},
+      {"Alt+Esc", "\x1b[27;3;27~", kbEsc, kbAltShift},
+      {"Backspace", "\x7f", kbBack, 0},
+      {"Ctrl+Backspace", "\x08", kbBack, 0},
+      {"Alt+Backspace", "\x1b[27;3;127~", kbAltBack, kbAltShift},
+      {"Ctrl+Alt+Backspace", "\x1b[27;7;8~", kbAltBack,
+       kbCtrlShift | kbAltShift},
+      {"Enter", "\r", kbEnter, 0},
+      {"Shift+Enter", "\x1b[27;2;13~", kbEnter, kbShift},
+      {"Ctrl+Enter", "\x1b[27;5;13~", kbCtrlEnter, kbCtrlShift},
+      {"Ctrl+m", "\x1b[27;5;109~", kbCtrlM, kbCtrlShift},
+      {"Ctrl+n", "\x1b[27;5;110~", CtrlCodeOf('n'), kbCtrlShift},
+      {"Ctrl+a", "\x1b[27;5;97~", kbCtrlA, kbCtrlShift},
+      {"Ctrl+Shift+a", "\x1b[27;6;65~", kbCtrlA, kbCtrlShift | kbShift},
+      {"Ctrl+h", "\x1b[27;5;104~", 0x2308, kbCtrlShift},
+      {"Ctrl+Space", "\x1b[27;5;32~", kbSpace, kbCtrlShift},
+      {"Alt+x", "\x1b[27;3;120~", kbAltX, kbAltShift},
+      {"Alt+X", "\x1b[27;4;88~", kbAltX, kbAltShift | kbShift},
+      {"Alt+f", "\x1b[27;3;102~", kbAltF, kbAltShift},
+      {"Alt+7", "\x1b[27;3;55~", 0x7E00, kbAltShift},
+      {"Ctrl+Alt+x", "\x1b[27;7;120~", CtrlCodeOf('x'),
+       kbCtrlShift | kbAltShift},
+      {"F5", "\x1b[15~", kbF5, 0},
+  };
+  Probe probe;
+  for (const auto& c : cases) {
+    EXPECT_EQ(e2e::EncodeKey(c.name, {.Reports = kMok2}).Bytes, c.xterm)
+        << c.name;
+    EXPECT_EQ(probe.Key(c.name, kMok2), KeyText(c.code, c.shift)) << c.name;
+  }
+}
+
+// The Meta setting goes back to what the terminal had, on or off, on the
+// way out as on an ending signal; meanwhile Meta sends ESC.
+TEST(TerminalKeys, MetaSendsEscapeIsGivenBackAsItWas) {
+  const struct {
+    const char* name;
+    std::function<bool(Session&)> end;
+  } ways[] = {
+      {"F10", [](Session& s) { return s.Key("F10"); }},
+      {"SIGTERM", [](Session& s) { return s.Signal(SIGTERM); }},
+  };
+  for (const auto& way : ways) {
+    for (const bool before : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (before ? ", on" : ", off"));
+      const std::string set = before ? "h" : "l";
+      Probe probe(
+          {.Argv = {"/bin/sh", "-c",
+                    "printf '\\033[?1036" + set + "'; exec \"$0\"", kProbe}});
+      Session& s = probe.S();
+      EXPECT_TRUE(s.Modes().MetaSendsEscape());
+      ASSERT_TRUE(way.end(s));
+      ASSERT_TRUE(s.WaitForExit());
+      EXPECT_EQ(s.Modes().MetaSendsEscape(), before);
+    }
   }
 }
 

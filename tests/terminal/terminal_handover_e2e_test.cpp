@@ -36,11 +36,13 @@ void ExpectRestored(Session& s) {
   EXPECT_FALSE(s.Modes().SgrMouse());
   EXPECT_FALSE(s.Modes().AppKeypad());
   EXPECT_FALSE(s.Modes().AppCursor());
+  EXPECT_FALSE(s.Modes().MetaSendsEscape());
   EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
   EXPECT_EQ(s.Modes().KittyFlags(), 0);
   EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1002h", {"\x1b[?1002l"}));
   EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1006h", {"\x1b[?1006l"}));
-  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>4;1m", {"\x1b[>4;0m"}));
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[?1036h", {"\x1b[?1036r"}));
+  EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>4;2m", {"\x1b[>4;0m"}));
   EXPECT_TRUE(e2e::SwitchedOff(s.Output(), "\x1b[>1u", {"\x1b[<u"}));
 }
 
@@ -204,7 +206,8 @@ void ExpectTaken(Session& s, bool taken) {
             taken ? e2e::MouseTracking::kDrag : e2e::MouseTracking::kNone);
   EXPECT_EQ(s.Modes().SgrMouse(), taken);
   EXPECT_EQ(s.Modes().AppKeypad(), taken);
-  EXPECT_EQ(s.Modes().ModifyOtherKeys(), taken ? 1 : 0);
+  EXPECT_EQ(s.Modes().MetaSendsEscape(), taken);
+  EXPECT_EQ(s.Modes().ModifyOtherKeys(), taken ? 2 : 0);
   EXPECT_EQ(s.Modes().KittyFlags(), taken ? 1 : 0);
   if (!taken) {
     EXPECT_TRUE(s.Cursor().Visible);

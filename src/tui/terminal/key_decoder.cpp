@@ -1,5 +1,7 @@
 #include "tui/terminal/key_decoder.h"
 
+#include <iterator>
+
 #include "tui/terminal/code_page.h"
 
 namespace {
@@ -51,6 +53,29 @@ constexpr KeypadKey kKeypadKeys[] = {
     {TERMKEY_SYM_KPMINUS, 0x4A2D},        {TERMKEY_SYM_KPMULT, 0x372A},
     {TERMKEY_SYM_KPDIV, 0xE02F},
 };
+
+// kitty reports the keys of the keypad that type no text with code points
+// of their own, KP_0 (57399) first, in this order.
+constexpr long kKittyKeypadFirst = 57399;
+constexpr TermKeySym kKittyKeypad[] = {
+    TERMKEY_SYM_KP0,     TERMKEY_SYM_KP1,      TERMKEY_SYM_KP2,
+    TERMKEY_SYM_KP3,     TERMKEY_SYM_KP4,      TERMKEY_SYM_KP5,
+    TERMKEY_SYM_KP6,     TERMKEY_SYM_KP7,      TERMKEY_SYM_KP8,
+    TERMKEY_SYM_KP9,     TERMKEY_SYM_KPPERIOD, TERMKEY_SYM_KPDIV,
+    TERMKEY_SYM_KPMULT,  TERMKEY_SYM_KPMINUS,  TERMKEY_SYM_KPPLUS,
+    TERMKEY_SYM_KPENTER, TERMKEY_SYM_KPEQUALS, TERMKEY_SYM_KPCOMMA,
+    TERMKEY_SYM_LEFT,    TERMKEY_SYM_RIGHT,    TERMKEY_SYM_UP,
+    TERMKEY_SYM_DOWN,    TERMKEY_SYM_PAGEUP,   TERMKEY_SYM_PAGEDOWN,
+    TERMKEY_SYM_HOME,    TERMKEY_SYM_END,      TERMKEY_SYM_INSERT,
+    TERMKEY_SYM_DELETE,  TERMKEY_SYM_BEGIN,
+};
+
+std::optional<TermKeySym> KittyKeypadSym(long codepoint) {
+  const long index = codepoint - kKittyKeypadFirst;
+  if (index < 0 || index >= static_cast<long>(std::size(kKittyKeypad)))
+    return std::nullopt;
+  return kKittyKeypad[index];
+}
 
 constexpr KeyCode kF11 = 0x8500;
 constexpr KeyCode kShiftF11 = 0x8700;
@@ -119,10 +144,15 @@ std::optional<KeyCode> KeySymCode(TermKeySym sym, int modifiers) {
 std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
   const bool alt = modifiers & TERMKEY_KEYMOD_ALT;
   const bool ctrl = modifiers & TERMKEY_KEYMOD_CTRL;
+  const bool shift = modifiers & TERMKEY_KEYMOD_SHIFT;
   if (codepoint < 0x20 || codepoint == 0x7F)
     return std::nullopt;
   if (codepoint < 0x7F) {
-    const char c = static_cast<char>(codepoint);
+    char c = static_cast<char>(codepoint);
+    // A report of a letter with Shift may name the key's own letter, the
+    // lower-case one.
+    if (shift && c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
     if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
       return CtrlCodeOf(c);
     // Ctrl with @ [ \ ] ^ _ makes the control byte below the character,
@@ -152,7 +182,11 @@ std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key) {
   std::optional<KeyCode> code;
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE:
-      code = CharacterCode(key.code.codepoint, key.modifiers);
+      if (const std::optional<TermKeySym> sym =
+              KittyKeypadSym(key.code.codepoint))
+        code = KeySymCode(*sym, key.modifiers);
+      else
+        code = CharacterCode(key.code.codepoint, key.modifiers);
       break;
     case TERMKEY_TYPE_FUNCTION:
       code = FunctionKeyCode(key.code.number, key.modifiers);

@@ -14,8 +14,10 @@
 // code page 437) and for what is no key (mouse, position and mode reports).
 //
 // A character reported with Ctrl is a control key only for letters (and
-// the few punctuation keys that make a control byte); Find and Select,
-// which some terminals send for the editing keys, are Home and End.
+// the few punctuation keys that make a control byte); a lower-case letter
+// reported with Shift is the capital; Find and Select, which some
+// terminals send for the editing keys, are Home and End; the code points
+// kitty gives the keypad's keys are those keys.
 std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key);
 
 // A mouse report as libtermkey interprets it: line and column 1-based,

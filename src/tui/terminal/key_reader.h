@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "tui/terminal/terminal.h"
@@ -28,7 +29,7 @@ class KeyReader {
 
   // How many bytes Push takes now.
   size_t Room() const;
-  // Bytes as the terminal sent them.
+  // Bytes as the terminal sent them, in pieces split anywhere.
   void Push(std::string_view bytes);
 
   enum class Result { Input, Nothing, Incomplete };
@@ -44,5 +45,11 @@ class KeyReader {
  private:
   explicit KeyReader(TermKey* tk) : tk_(tk) {}
 
+  // Hands what is held to libtermkey as it stands.
+  void Release();
+
   TermKey* tk_;
+  // The start of a sequence that libtermkey would misread, kept back
+  // until it is whole and rewritten, or turns out to be another.
+  std::string held_;
 };
