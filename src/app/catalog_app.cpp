@@ -5,6 +5,7 @@
 #include "tui/dialogs/chdir_dialog.h"
 #include "tui/dialogs/message_box.h"
 #include "tui/objects/stream.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/widgets/desktop.h"
 #include "tui/widgets/menu.h"
 #include "tui/widgets/status_line.h"
@@ -20,8 +21,7 @@ constexpr size_t kSettingsBuffer = 1024;
 // is made to end: the settings directory.
 constexpr const char* kRecoveryName = "QUIRVANE.save";
 
-constexpr const char* kInfoText =
-    "\x03Quirvane\r\x03<filename> <ext> <map>";
+constexpr const char* kInfoText = "\x03Quirvane\r\x03<filename> <ext> <map>";
 
 }  // namespace
 
@@ -58,6 +58,12 @@ CatalogApp::CatalogApp(Terminal& terminal,
 
 CatalogApp::~CatalogApp() {
   SaveDesktop();
+  // The windows count themselves in the services, which go before the
+  // framework's destructor would take the desktop down.
+  if (Desktop != nullptr) {
+    Delete(Desktop);
+    Desktop = nullptr;
+  }
 }
 
 std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
@@ -65,27 +71,27 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
   return std::make_unique<CatalogMenuBar>(
       r,
       NewMenu({
-          SubMenu("~F~ile", kbAltF,
-                  {MenuItem("~N~ew", cmNewCatalog),
-                   MenuItem("~O~pen...", cmOpenCatalog, kbF3, hcNoContext,
-                            "F3"),
-                   MenuItem("~S~ave", cmSaveCatalog, kbF2, hcNoContext, "F2"),
-                   MenuItem("Save ~a~s...", cmSaveCatalogAs),
-                   MenuItem("Save a~l~l", cmSaveAll), MenuLine(),
-                   MenuItem("~C~hange dir", cmChangeDir),
-                   MenuItem("~D~OS shell", cmDosShell),
-                   MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
-          SubMenu("~E~dit", kbAltE,
-                  {MenuItem("~A~dd", cmAddEntry, kbIns, hcNoContext, "Ins"),
-                   MenuItem("~C~hange", cmChangeEntry, kbEnter, hcNoContext,
-                            "Enter"),
-                   MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext,
-                            "Del")}),
-          SubMenu("~S~earch", kbAltS,
-                  {MenuItem("~F~ind", cmFindEntry, kbCtrlF, hcNoContext,
-                            "Ctrl+F"),
-                   MenuItem("Find ~a~gain", cmFindAgain, kbCtrlA, hcNoContext,
-                            "Ctrl+A")}),
+          SubMenu(
+              "~F~ile", kbAltF,
+              {MenuItem("~N~ew", cmNewCatalog),
+               MenuItem("~O~pen...", cmOpenCatalog, kbF3, hcNoContext, "F3"),
+               MenuItem("~S~ave", cmSaveCatalog, kbF2, hcNoContext, "F2"),
+               MenuItem("Save ~a~s...", cmSaveCatalogAs),
+               MenuItem("Save a~l~l", cmSaveAll), MenuLine(),
+               MenuItem("~C~hange dir", cmChangeDir),
+               MenuItem("~D~OS shell", cmDosShell),
+               MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
+          SubMenu(
+              "~E~dit", kbAltE,
+              {MenuItem("~A~dd", cmAddEntry, kbIns, hcNoContext, "Ins"),
+               MenuItem("~C~hange", cmChangeEntry, kbEnter, hcNoContext,
+                        "Enter"),
+               MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext, "Del")}),
+          SubMenu(
+              "~S~earch", kbAltS,
+              {MenuItem("~F~ind", cmFindEntry, kbCtrlF, hcNoContext, "Ctrl+F"),
+               MenuItem("Find ~a~gain", cmFindAgain, kbCtrlA, hcNoContext,
+                        "Ctrl+A")}),
           SubMenu("~O~ptions", kbAltO,
                   {MenuItem("~E~GA lines", cmToggleEgaLines, kbCtrlE,
                             hcNoContext, "Ctrl+E"),
@@ -101,8 +107,7 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
           SubMenu("~H~elp", kbAltH,
                   {MenuItem("~I~nfo", cmInfo, kbF1, hcNoContext, "F1"),
                    MenuItem("~A~bout", cmAbout), MenuLine(),
-                   MenuItem("~M~ap list", cmMapList, kbF4, hcNoContext,
-                            "F4")}),
+                   MenuItem("~M~ap list", cmMapList, kbF4, hcNoContext, "F4")}),
       }));
 }
 
@@ -239,7 +244,7 @@ void CatalogApp::SaveDesktop() {
   }
   if (!saved) {
     MessageBox("\x03Unable to save current settings\r\x03" +
-                   info_.SettingsFileName(),
+                   DisplayName(info_.SettingsFileName()),
                mfError | mfOKButton);
   }
 }

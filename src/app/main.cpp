@@ -47,9 +47,7 @@ int main(int argc, char** argv) {
       std::printf("Quirvane %s\n", std::string(kProgramVersion).c_str());
       return 0;
     case CommandLine::Action::Error:
-      std::fprintf(stderr, "quirvane: %s\nTry 'quirvane --help'.\n",
-                   line.Error.c_str());
-      return 2;
+      return Fail(2, line.Error + " (see quirvane --help)");
     case CommandLine::Action::Run:
       break;
   }
@@ -58,9 +56,12 @@ int main(int argc, char** argv) {
       InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), files);
   RegisterCatalogTypes();
 
+  // A file-size limit makes a write fail (and the save say so) instead of
+  // killing the program; before the terminal takes over the signals.
+  IgnoreFileSizeSignal();
   std::string whyNot;
   std::unique_ptr<Terminal> terminal =
-      OpenCursesTerminal(TerminalOptionsFromEnvironment());
+      OpenCursesTerminal(TerminalOptionsFromEnvironment(), &whyNot);
   if (terminal == nullptr)
     return Fail(1, "cannot use this terminal: " + whyNot);
   const TPoint size = terminal->Size();

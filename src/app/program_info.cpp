@@ -52,9 +52,8 @@ ProgramInfo InitSettingsDir(const std::string& executablePath,
   UpperCase(name);
   info.ProgramName = name;
 
-  std::string dir = setting == nullptr || setting[0] == '\0'
-                        ? cwd
-                        : ExpandPath(setting, cwd);
+  std::string dir =
+      setting == nullptr || setting[0] == '\0' ? cwd : ExpandPath(setting, cwd);
   // The root stays "/"; any other directory loses its trailing "/" so that
   // the look-up names the directory itself.
   while (dir.size() > 1 && dir.back() == '/')

@@ -14,8 +14,8 @@ class TDesktop;
 
 // The desktop a settings stream holds, or null unless the signature is
 // exactly signature, the desktop reads without any error, nothing follows
-// it and the stream's status is still good. context goes to the loaders of the program's own
-// windows.
+// it and the stream's status is still good. context goes to the loaders of the
+// program's own windows.
 std::unique_ptr<TDesktop> ReadSavedDesktop(TStream& s,
                                            std::string_view signature,
                                            TStreamContext& context);

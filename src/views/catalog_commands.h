@@ -33,8 +33,8 @@ enum : Command {
 
 // Commands that need at least one catalog window.
 inline TCommandSet WindowCommands() {
-  return {cmTile,     cmCascade,  cmSaveCatalog,  cmSaveCatalogAs,
-          cmSaveAll,  cmAddEntry, cmCloseCatalog, cmCloseAll};
+  return {cmTile,    cmCascade,  cmSaveCatalog,  cmSaveCatalogAs,
+          cmSaveAll, cmAddEntry, cmCloseCatalog, cmCloseAll};
 }
 // Commands that need a catalog with at least one row.
 inline TCommandSet EntryCommands() {

@@ -38,8 +38,7 @@ void CatalogWindow::ChangeEntry() {
     return;
   const std::string old(StrOf(CurrentRow()));
   EntryRec rec = EntryToRec(RowToEntry(old));
-  if (Run(std::make_unique<ChangeEntryDialog>(MapList.get()), &rec) ==
-      cmCancel)
+  if (Run(std::make_unique<ChangeEntryDialog>(MapList.get()), &rec) == cmCancel)
     return;
   const CatalogRow changed = EntryToRow(RecToEntry(rec));
   if (changed == old)

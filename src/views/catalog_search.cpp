@@ -26,8 +26,7 @@ bool AskFor(std::unique_ptr<TView> dialog, char* rec) {
 // code (B7 is B07).
 std::string FileFieldStart(std::string text) {
   NormalizeFileName(text);
-  TrimRight(text);
-  return text;
+  return TrimRight(text);
 }
 
 std::string MapCodeOf(std::string text) {

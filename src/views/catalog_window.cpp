@@ -7,9 +7,11 @@
 #include "catalog/catalog_file.h"
 #include "catalog/map_list_file.h"
 #include "platform/file_paths.h"
+#include "platform/safe_save.h"
 #include "tui/dialogs/file_dialog.h"
 #include "tui/dialogs/message_box.h"
 #include "tui/objects/counted_str.h"
+#include "tui/screen/name_encoding.h"
 #include "tui/widgets/program.h"
 #include "tui/widgets/status_line.h"
 #include "views/catalog_commands.h"
@@ -24,7 +26,12 @@ constexpr uint8_t kSaveHistory = 102;
 }  // namespace
 
 void MessageBoxFailures::Report(const FileFailure& failure) {
-  MessageBox(FailureMessage(failure), mfError | mfOKButton);
+  // File names are the system's bytes; the box shows them as the locale
+  // spells them.
+  FileFailure shown = failure;
+  shown.FileName = DisplayName(failure.FileName);
+  shown.KeptCopy = DisplayName(failure.KeptCopy);
+  MessageBox(FailureMessage(shown), mfError | mfOKButton);
 }
 
 CatalogWindow::CatalogWindow(const TRect& bounds, CatalogServices& services)
@@ -55,7 +62,7 @@ void CatalogWindow::ResetState() {
   FindMapText = "";
   Modified = false;
   Order = kFileNameOrder;
-  SetTitle(FileName);
+  SetTitle(DisplayName(FileName));
   RebuildMapOrder(Rows(), *MapOrderList);
   DrawView();
 }
@@ -75,7 +82,8 @@ void CatalogWindow::SetModified(bool modified) {
   if (modified == Modified)
     return;
   Modified = modified;
-  SetTitle(modified ? "<" + FileName + ">" : FileName);
+  const std::string shown = DisplayName(FileName);
+  SetTitle(modified ? "<" + shown + ">" : shown);
 }
 
 void CatalogWindow::NewCatalog() {
@@ -90,9 +98,8 @@ bool CatalogWindow::AskFileName(std::string_view title,
   const size_t n = std::min(name.size(), kMaxFileNameLen);
   rec[0] = static_cast<char>(n);
   std::memcpy(rec + 1, name.data(), n);
-  auto dialog =
-      std::make_unique<TFileDialog>("*.QVN", title, "~F~ile name",
-                                    fdOKButton | fdNoLoadDir, historyId);
+  auto dialog = std::make_unique<TFileDialog>(
+      "*.QVN", title, "~F~ile name", fdOKButton | fdNoLoadDir, historyId);
   if (TProgram::Application == nullptr ||
       TProgram::Application->ExecuteDialog(std::move(dialog), rec) == cmCancel)
     return false;
@@ -101,9 +108,43 @@ bool CatalogWindow::AskFileName(std::string_view title,
 }
 
 void CatalogWindow::ReadCatalog() {
-  const FileContext context = Services.Context();
+  // Failures go on to be shown; when the catalog did not fit in memory the
+  // window is also left without a name, so that the empty catalog it got
+  // can never be written over the file.
+  class NoticeNoMemory : public FailureSink {
+   public:
+    explicit NoticeNoMemory(FailureSink& next) : next_(next) {}
+    void Report(const FileFailure& failure) override {
+      NoMemory |= failure.Text == kNoMemoryText;
+      next_.Report(failure);
+    }
+    bool NoMemory = false;
+
+   private:
+    FailureSink& next_;
+  };
+  NoticeNoMemory failures(Services.Failures);
+  const FileContext context{Services.Files, failures, Services.SpareDir};
   NewList(ReadCatalogFile(FileName, context));
+  if (failures.NoMemory) {
+    FileName.clear();
+    SetMapList(std::make_unique<::MapList>());
+    return;
+  }
   SetMapList(ReadMapListFile(FileName, context));
+  // A save of this file that was cut short while it rewrote the file in
+  // place left the earlier content beside it: say where, before a save of
+  // the window can replace the file again.
+  const std::string copy = FindInterruptedSaveCopy(Services.Files, FileName);
+  if (!copy.empty()) {
+    MessageBox(
+        "\x03"
+        "An earlier save of\r\x03" +
+            DisplayName(FileName) +
+            "\r\x03was interrupted; its old content is in\r\x03" +
+            DisplayName(copy),
+        mfWarning | mfOKButton);
+  }
 }
 
 void CatalogWindow::OpenCatalog() {
@@ -176,7 +217,9 @@ bool CatalogWindow::InsertRow(std::string_view row) {
   const CountedKey key(row);
   int32_t index = 0;
   if (rows.Search(key.get(), index)) {
-    MessageBox(FormatStr("\x03" "Cannot add \"%s\",\r\x03" "duplicate filename.",
+    MessageBox(FormatStr("\x03"
+                         "Cannot add \"%s\",\r\x03"
+                         "duplicate filename.",
                          {row}),
                mfInformation | mfOKButton);
     return false;
@@ -305,8 +348,9 @@ void CatalogWindow::HandleEvent(TEvent& event) {
 bool CatalogWindow::Valid(Command command) {
   bool ok = true;
   if ((command == cmClose || command == cmQuit) && IsModified()) {
-    switch (MessageBox(FormatStr("\x03Save changes?\r\r\x03%s", {FileName}),
-                       mfWarning | mfYesNoCancel)) {
+    switch (MessageBox(
+        FormatStr("\x03Save changes?\r\r\x03%s", {DisplayName(FileName)}),
+        mfWarning | mfYesNoCancel)) {
       case cmYes:
         SaveCatalog();
         ok = !Modified;

@@ -123,7 +123,8 @@ class CatalogWindow : public CollectionListWindow {
   // Reads the catalog file FileName and its map list.
   void ReadCatalog();
   // Runs the file dialog on name; false when it was cancelled.
-  bool AskFileName(std::string_view title, uint8_t historyId,
+  bool AskFileName(std::string_view title,
+                   uint8_t historyId,
                    std::string& name);
 };
 

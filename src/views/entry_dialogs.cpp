@@ -29,7 +29,8 @@ void PutCounted(char (&field)[N], std::string_view text) {
 
 template <size_t N>
 std::string_view GetCounted(const char (&field)[N]) {
-  const size_t n = std::min<size_t>(static_cast<unsigned char>(field[0]), N - 1);
+  const size_t n =
+      std::min<size_t>(static_cast<unsigned char>(field[0]), N - 1);
   return {field + 1, n};
 }
 
@@ -75,8 +76,8 @@ EntryDialog::EntryDialog(std::string_view title, const ::MapList* mapList)
 void EntryDialog::InsertButtons() {
   Insert(std::make_unique<TButton>(TRect(2, 8, 12, 10), "~C~ancel", cmCancel,
                                    bfNormal));
-  Insert(std::make_unique<TButton>(TRect(12, 8, 22, 10), "O~K~", cmOK,
-                                   bfDefault));
+  Insert(
+      std::make_unique<TButton>(TRect(12, 8, 22, 10), "O~K~", cmOK, bfDefault));
 }
 
 void EntryDialog::PickMap() {

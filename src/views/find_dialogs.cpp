@@ -14,8 +14,8 @@ namespace {
 void InsertCancelAndOK(TDialog& dialog) {
   dialog.Insert(std::make_unique<TButton>(TRect(2, 5, 12, 7), "~C~ancel",
                                           cmCancel, bfNormal));
-  dialog.Insert(std::make_unique<TButton>(TRect(12, 5, 22, 7), "O~K~", cmOK,
-                                          bfDefault));
+  dialog.Insert(
+      std::make_unique<TButton>(TRect(12, 5, 22, 7), "O~K~", cmOK, bfDefault));
 }
 
 }  // namespace

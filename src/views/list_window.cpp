@@ -307,8 +307,8 @@ std::unique_ptr<TStreamable> LoadListWindow(TStream& s) {
 }
 
 std::unique_ptr<TStreamable> LoadCollectionListWindow(TStream& s) {
-  auto window = std::make_unique<CollectionListWindow>(TRect(), "",
-                                                       wnNoNumber, nullptr);
+  auto window =
+      std::make_unique<CollectionListWindow>(TRect(), "", wnNoNumber, nullptr);
   LoadCollectionListWindowInto(s, *window);
   return window;
 }
@@ -318,7 +318,8 @@ void PutListWindow(TStream& s, const TStreamable& object) {
 }
 
 void PutCollectionListWindow(TStream& s, const TStreamable& object) {
-  StoreCollectionListWindow(s, static_cast<const CollectionListWindow&>(object));
+  StoreCollectionListWindow(s,
+                            static_cast<const CollectionListWindow&>(object));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ std::string FileNameCharsText() {
 
 }  // namespace
 
-FileNameValidator::FileNameValidator() : TFilterValidator(FileNameCharsText()) {}
+FileNameValidator::FileNameValidator()
+    : TFilterValidator(FileNameCharsText()) {}
 
 void FileNameValidator::Error() {
   MessageBox("\x03Invalid filename\r\x03Need \"filename[.ext]\"",
@@ -41,8 +42,10 @@ void MapCodeValidator::Error() {
         "n = digit",
         mfError | mfOKButton);
   } else {
-    MessageBox("\x03Invalid Map\r\x03" "Click \"\x19\" button for list",
-               mfError | mfOKButton);
+    MessageBox(
+        "\x03Invalid Map\r\x03"
+        "Click \"\x19\" button for list",
+        mfError | mfOKButton);
   }
 }
 

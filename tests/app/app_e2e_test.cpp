@@ -1,0 +1,842 @@
+// The application shell as a user meets it: the real program in a pseudo
+// terminal, its menus and status line, the commands that need no catalog
+// window, the windows it opens and arranges, its boxes, the shell and the
+// way out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/quirvane_session.h"
+#include "support/menu_colours.h"
+
+namespace {
+
+using e2e::KeyReports;
+using test::kMenuBarLabel;
+using test::QuirvaneRun;
+using test::Rows;
+
+// Palette indices of menu and status line text, enabled and greyed.
+constexpr int kEnabledInk = test::menu_colours::kNormal & 0x0F;
+constexpr int kGreyInk = test::menu_colours::kDisabled & 0x0F;
+
+// Two rows whose map order is the reverse of their file-name order.
+const std::string kAlpha = "ALPHA    TXT B07";
+const std::string kZeta = "ZETA     TXT A01";
+
+// Waits for the screen to settle after a key.
+void Settle(e2e::Session& s) {
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+}
+
+// The cells from column `from` up to, not including, `to`, as text.
+std::string CellsText(const e2e::Session& s, int row, int from, int to) {
+  std::string text;
+  for (int col = from; col < to; ++col)
+    text += s.CellAt(row, col).Text;
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The top frame line of a window with no title and the icons of the front
+// window, as wide as the screen.
+std::string UntitledTopLine(int cols) {
+  std::string line = "╔═[■]";
+  for (int i = 0; i < cols - 10; ++i)
+    line += "═";
+  return line + "[↕]═╗";
+}
+
+// The top-left corners of the windows on the desktop, as rows and columns,
+// row by row.
+std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
+  std::vector<std::pair<int, int>> corners;
+  for (int row = 1; row < s.Rows() - 1; ++row) {
+    for (int col = 0; col < s.Cols(); ++col) {
+      const std::string cell = s.CellAt(row, col).Text;
+      if (cell == "┌" || cell == "╔")
+        corners.emplace_back(row, col);
+    }
+  }
+  return corners;
+}
+
+// Waits until done holds of the screen.
+::testing::AssertionResult WaitUntil(e2e::Session& s,
+                                     const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done())
+      return ::testing::AssertionSuccess();
+    s.WaitQuiet(e2e::Millis(50), e2e::Millis(100));
+  }
+  return ::testing::AssertionFailure() << s.Dump();
+}
+
+::testing::AssertionResult WaitForWindows(e2e::Session& s, size_t count) {
+  return WaitUntil(s, [&] { return WindowCorners(s).size() == count; });
+}
+
+bool OnScreen(const e2e::Session& s, const std::string& text) {
+  for (int row = 0; row < s.Rows(); ++row) {
+    if (s.RowText(row).find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// The desktop with no window on it: only its pattern between the menu bar
+// and the status line.
+::testing::AssertionResult EmptyDesktop(const e2e::Session& s) {
+  for (int row = 1; row < s.Rows() - 1; ++row) {
+    for (int col = 0; col < s.Cols(); ++col) {
+      if (s.CellAt(row, col).Text != "░")
+        return ::testing::AssertionFailure()
+               << "line " << row << " column " << col << "\n"
+               << s.Dump();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One line of an open menu box: the item's text and its shortcut text,
+// "text|shortcut", or "-" for a separator line; with the ink of the item
+// text's last character, which is never its highlighted letter.
+struct MenuLine {
+  std::string Text;
+  int Ink = -1;
+};
+
+// The lines of the menu box open under the menu bar. The box is the only
+// single-line frame whose corner is on line 1, so open it over a desktop
+// with no window or only the front one.
+std::vector<MenuLine> OpenMenuBox(const e2e::Session& s) {
+  int left = -1;
+  for (int col = 0; col < s.Cols() && left < 0; ++col) {
+    if (s.CellAt(1, col).Text == "┌")
+      left = col;
+  }
+  if (left < 0)
+    return {};
+  int right = left + 1;
+  while (right < s.Cols() && s.CellAt(1, right).Text != "┐")
+    ++right;
+  std::vector<MenuLine> lines;
+  for (int row = 2; row < s.Rows() && s.CellAt(row, left).Text != "└"; ++row) {
+    if (s.CellAt(row, left).Text == "├") {
+      lines.push_back({"-"});
+      continue;
+    }
+    const std::string inside = Trimmed(CellsText(s, row, left + 1, right));
+    const size_t gap = inside.find("  ");
+    const std::string text = inside.substr(0, gap);
+    MenuLine line{text};
+    if (gap != std::string::npos)
+      line.Text += "|" + Trimmed(inside.substr(gap));
+    const int lastCol =
+        e2e::ColumnOf(s.RowText(row), text) + static_cast<int>(text.size()) - 1;
+    line.Ink = s.CellAt(row, lastCol).Fg.Index.value_or(-1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Texts(const std::vector<MenuLine>& lines) {
+  std::vector<std::string> texts;
+  for (const MenuLine& line : lines)
+    texts.push_back(line.Text);
+  return texts;
+}
+
+struct ExpectedMenu {
+  const char* Key;    // Alt and the letter that opens it.
+  const char* Title;  // On the menu bar.
+  std::vector<std::string> Lines;
+};
+
+const std::vector<ExpectedMenu>& Menus() {
+  static const std::vector<ExpectedMenu> menus = {
+      {"Alt+f",
+       "File",
+       {"New", "Open...|F3", "Save|F2", "Save as...", "Save all", "-",
+        "Change dir", "DOS shell", "Exit|Alt+X"}},
+      {"Alt+e", "Edit", {"Add|Ins", "Change|Enter", "Delete|Del"}},
+      {"Alt+s", "Search", {"Find|Ctrl+F", "Find again|Ctrl+A"}},
+      {"Alt+o",
+       "Options",
+       {"EGA lines|Ctrl+E", "-", "Filename order|Ctrl+N", "Map order|Ctrl+M"}},
+      {"Alt+w", "Window", {"Cascade", "Tile", "Close all", "-", "New window"}},
+      {"Alt+h", "Help", {"Info|F1", "About", "-", "Map list|F4"}},
+  };
+  return menus;
+}
+
+// Opens a menu with its Alt key and waits for its box.
+std::vector<MenuLine> ReadMenu(e2e::Session& s, const ExpectedMenu& menu) {
+  EXPECT_TRUE(s.Key(menu.Key));
+  const std::string first = menu.Lines.front();
+  EXPECT_TRUE(s.WaitForText(first.substr(0, first.find('|'))));
+  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  std::vector<MenuLine> lines = OpenMenuBox(s);
+  EXPECT_TRUE(s.Key("Esc"));
+  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  return lines;
+}
+
+// Which items of every menu are greyed, as "Menu/Item". Help/Map list is
+// left out while a window exists: an empty catalog leaves it as the last
+// catalog with rows set it.
+std::vector<std::string> GreyedItems(e2e::Session& s, bool windows) {
+  std::vector<std::string> greyed;
+  for (const ExpectedMenu& menu : Menus()) {
+    for (const MenuLine& line : ReadMenu(s, menu)) {
+      EXPECT_TRUE(line.Text == "-" || line.Ink == kGreyInk ||
+                  line.Ink == kEnabledInk)
+          << line.Text << " ink " << line.Ink;
+      if (line.Ink == kGreyInk && !(windows && line.Text == "Map list|F4"))
+        greyed.push_back(std::string(menu.Title) + "/" +
+                         line.Text.substr(0, line.Text.find('|')));
+    }
+  }
+  return greyed;
+}
+
+// The ink of "Save" in the status line's " F2 Save" item.
+int StatusSaveInk(const e2e::Session& s) {
+  const int col = e2e::ColumnOf(s.RowText(s.Rows() - 1), "F2 Save");
+  EXPECT_GE(col, 0) << s.Dump();
+  return s.CellAt(s.Rows() - 1, col + 4).Fg.Index.value_or(-1);
+}
+
+// Waits until a file holds exactly bytes.
+::testing::AssertionResult WaitForBytes(e2e::Session& s,
+                                        const std::string& path,
+                                        const std::string& bytes) {
+  if (WaitUntil(s, [&] { return ReadBytes(path) == bytes; }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << path << " holds " << ::testing::PrintToString(ReadBytes(path));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The program's view of the test directory.
+std::string RealDir(const QuirvaneRun& run) {
+  return std::filesystem::canonical(run.Dir()).string();
+}
+
+void ExpectTerminalGivenBack(const e2e::Session& s) {
+  EXPECT_TRUE(s.TermiosRestored());
+  EXPECT_FALSE(s.Props().AltScreen);
+  EXPECT_TRUE(s.Props().CursorVisible);
+  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
+  EXPECT_FALSE(s.Modes().SgrMouse());
+  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
+  EXPECT_EQ(s.Modes().KittyFlags(), 0);
+}
+
+TEST(AppStart, OneEmptyUntitledWindowFillsTheDesktop) {
+  for (const auto& [rows, cols] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    QuirvaneRun run;
+    auto s = run.Start({}, rows, cols);
+    EXPECT_EQ(s->RowText(1), UntitledTopLine(cols));
+    for (int row = 2; row < rows - 2; ++row) {
+      EXPECT_EQ(s->CellAt(row, 0).Text, "║");
+      EXPECT_EQ(Trimmed(CellsText(*s, row, 1, cols - 1)), "") << row;
+    }
+    EXPECT_EQ(s->CellAt(rows - 2, 0).Text, "╚");
+    EXPECT_EQ(s->CellAt(rows - 2, cols - 1).Text, "┘");
+    EXPECT_EQ(WindowCorners(*s).size(), 1u);
+    EXPECT_EQ(s->RowText(rows - 1), " F2 Save  Alt+X Exit");
+    test::Quit(*s);
+  }
+}
+
+TEST(AppStart, TheMenuBarEndsWithNameAndVersionOneColumnFromTheEdge) {
+  for (const int cols : {80, 100}) {
+    SCOPED_TRACE(cols);
+    QuirvaneRun run;
+    auto s = run.Start({}, 25, cols);
+    const std::string bar = s->RowText(0);
+    const int col = e2e::ColumnOf(bar, kMenuBarLabel);
+    ASSERT_GE(col, 0) << bar;
+    EXPECT_EQ(col + 12, cols - 2);
+    EXPECT_EQ(s->CellAt(0, cols - 1).Text, " ");
+    EXPECT_EQ(s->CellAt(0, col).Fg.Index, kEnabledInk);
+    EXPECT_EQ(s->CellAt(0, col).Bg.Index, test::menu_colours::kNormal >> 4);
+    EXPECT_EQ(bar.substr(0, 43), "  File  Edit  Search  Options  Window  Help");
+    test::Quit(*s);
+  }
+}
+
+// Another name of the executable file: the menu bar, the About box and the
+// settings file carry that name, upper case, without extension, at most
+// eight characters.
+TEST(AppStart, AnotherExecutableNameNamesTheProgramAndItsSettings) {
+  const std::pair<const char*, const char*> kNames[] = {
+      {"catalog", "CATALOG"},
+      {"catalog.bin", "CATALOG"},
+      {"averylongname", "AVERYLON"},
+  };
+  for (const auto& [file, name] : kNames) {
+    SCOPED_TRACE(file);
+    QuirvaneRun run;
+    const std::string program = run.Path(file);
+    std::filesystem::copy_file(QUIRVANE_PATH, program);
+    const std::string label = std::string(name) + " v1.6";
+    e2e::Session s({.Argv = {program},
+                    .Env = {{"SETTING", run.Dir()}},
+                    .WorkDir = run.Dir()});
+    ASSERT_TRUE(s.WaitForText(label));
+    Settle(s);
+    EXPECT_EQ(
+        e2e::ColumnOf(s.RowText(0), label) + static_cast<int>(label.size()) - 1,
+        78);
+    s.Key("Alt+h");
+    s.Key("a");
+    ASSERT_TRUE(s.WaitForTextOnRow(8, label));
+    s.Key("Enter");
+    test::Quit(s);
+    const std::string settings = run.Read(std::string(name) + ".SET");
+    const std::string signature = label + " settings\x1a";
+    ASSERT_GT(settings.size(), signature.size());
+    EXPECT_EQ(settings[0], static_cast<char>(signature.size()));
+    EXPECT_EQ(settings.substr(1, signature.size()), signature);
+    EXPECT_FALSE(Exists(run.Path("QUIRVANE.SET")));
+  }
+}
+
+TEST(AppMenus, EveryMenuShowsItsItemsShortcutsAndSeparators) {
+  QuirvaneRun run;
+  auto s = run.Start();
+  // F10 takes the menu bar at its first menu; Enter opens it, Right each
+  // next one.
+  s->Key("F10");
+  s->Key("Enter");
+  for (const ExpectedMenu& menu : Menus()) {
+    SCOPED_TRACE(std::string("F10 to ") + menu.Title);
+    const std::string first = menu.Lines.front();
+    ASSERT_TRUE(s->WaitForText(first.substr(0, first.find('|'))));
+    Settle(*s);
+    EXPECT_EQ(Texts(OpenMenuBox(*s)), menu.Lines);
+    s->Key("Right");
+  }
+  s->Key("Esc");
+  s->Key("Esc");
+  Settle(*s);
+  EXPECT_TRUE(OpenMenuBox(*s).empty());
+  for (const ExpectedMenu& menu : Menus()) {
+    SCOPED_TRACE(menu.Key);
+    EXPECT_EQ(Texts(ReadMenu(*s, menu)), menu.Lines);
+  }
+  // With the bar taken, a letter opens its menu and the next one chooses
+  // an item: Help, About.
+  s->Key("F10");
+  s->Key("h");
+  ASSERT_TRUE(s->WaitForText("About"));
+  s->Key("a");
+  ASSERT_TRUE(s->WaitForTextOnRow(8, kMenuBarLabel));
+  s->Key("Enter");
+  test::Quit(*s);
+}
+
+// With no catalog window, the commands that need one are greyed in the
+// menus and on the status line, whichever way the last window went; a new
+// window enables them again.
+TEST(AppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
+  const std::vector<std::string> withEmptyWindow = {
+      "Edit/Change", "Edit/Delete", "Search/Find", "Search/Find again"};
+  const std::vector<std::string> withoutWindow = {
+      "File/Save",   "File/Save as...",   "File/Save all",
+      "Edit/Add",    "Edit/Change",       "Edit/Delete",
+      "Search/Find", "Search/Find again", "Window/Cascade",
+      "Window/Tile", "Window/Close all",  "Help/Map list"};
+  const std::vector<std::vector<std::string>> kCloseKeys = {{"Alt+w", "o"},
+                                                            {"Alt+F3"}};
+  for (const std::vector<std::string>& close : kCloseKeys) {
+    SCOPED_TRACE(close.front());
+    QuirvaneRun run;
+    auto s = run.Start();
+    EXPECT_EQ(GreyedItems(*s, true), withEmptyWindow);
+    EXPECT_EQ(StatusSaveInk(*s), kEnabledInk);
+
+    for (const std::string& key : close)
+      s->Key(key);
+    ASSERT_TRUE(s->WaitForTextGone("[■]"));
+    Settle(*s);
+    EXPECT_TRUE(EmptyDesktop(*s));
+    EXPECT_EQ(StatusSaveInk(*s), kGreyInk);
+    EXPECT_EQ(GreyedItems(*s, false), withoutWindow);
+
+    s->Key("Alt+f");
+    s->Key("n");
+    ASSERT_TRUE(s->WaitForText("[■]"));
+    Settle(*s);
+    EXPECT_EQ(StatusSaveInk(*s), kEnabledInk);
+    EXPECT_EQ(GreyedItems(*s, true), withEmptyWindow);
+    test::Quit(*s);
+  }
+}
+
+// Ctrl+M and Ctrl+N switch between map order and file-name order where the
+// terminal tells Ctrl+M from Enter; the menu items do the same.
+TEST(AppKeys, CtrlMShowsMapOrderAndCtrlNFileNameOrder) {
+  for (const KeyReports reports :
+       {KeyReports::kModifyOtherKeys, KeyReports::kKitty}) {
+    SCOPED_TRACE(static_cast<int>(reports));
+    QuirvaneRun run;
+    run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+    auto s = run.Start({"ORDERS"});
+    ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+    s->Key("Ctrl+m", reports);
+    ASSERT_TRUE(s->WaitForTextOnRow(2, kZeta));
+    EXPECT_TRUE(s->WaitForTextOnRow(3, kAlpha));
+    s->Key("Ctrl+n", reports);
+    ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+    s->Key("Alt+o");
+    s->Key("m");
+    ASSERT_TRUE(s->WaitForTextOnRow(2, kZeta));
+    s->Key("Alt+o");
+    s->Key("n");
+    ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+    test::Quit(*s);
+  }
+}
+
+// A terminal that sends Ctrl+M as a plain CR gives Enter: the focused row
+// goes to the Change dialog, and the order stays.
+TEST(AppKeys, CtrlMWithoutKeyReportsArrivesAsEnter) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  auto s = run.Start({"ORDERS"});
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  s->Key("Ctrl+m", KeyReports::kPlain);
+  ASSERT_TRUE(s->WaitForText(" Change "));
+  EXPECT_TRUE(s->WaitForText("ALPHA.TXT"));
+  s->Key("Esc");
+  ASSERT_TRUE(s->WaitForTextGone(" Change "));
+  Settle(*s);
+  EXPECT_EQ(e2e::ColumnOf(s->RowText(2), kAlpha), 1);
+  EXPECT_EQ(run.Read("ORDERS.QVN"), Rows({kZeta, kAlpha}));
+  test::Quit(*s);
+}
+
+// The catalog commands of the Edit, Search and Help menus reach the
+// focused window by their keys and their items alike.
+TEST(AppKeys, EditSearchAndMapListOpenTheirDialogs) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  run.Write("ORDERS.MAP", "A01 First map\r\nB07 Second map\r\n");
+  auto s = run.Start({"ORDERS"});
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  // The frame of a dialog as narrow as Find file's cuts its title.
+  const std::pair<std::vector<std::string>, const char*> kWays[] = {
+      {{"Ins"}, " Add "},        {{"Alt+e", "a"}, " Add "},
+      {{"Enter"}, " Change "},   {{"Alt+e", "c"}, " Change "},
+      {{"Del"}, " Delete "},     {{"Alt+e", "d"}, " Delete "},
+      {{"Ctrl+f"}, " Find fil"}, {{"Alt+s", "f"}, " Find fil"},
+      {{"F4"}, " Map list "},    {{"Alt+h", "m"}, " Map list "},
+  };
+  for (const auto& [keys, title] : kWays) {
+    SCOPED_TRACE(keys.front());
+    for (const std::string& key : keys)
+      s->Key(key);
+    ASSERT_TRUE(s->WaitForText(title));
+    s->Key("Esc");
+    ASSERT_TRUE(s->WaitForTextGone(title));
+  }
+  Settle(*s);
+  EXPECT_EQ(run.Read("ORDERS.QVN"), Rows({kZeta, kAlpha}));
+  test::Quit(*s);
+}
+
+// F2 and the status line's F2 item save the focused catalog: its rows in
+// file-name order, each ending in CR LF.
+TEST(AppKeys, F2AndTheStatusLineSaveTheFocusedCatalog) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  auto s = run.Start({"ORDERS"});
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  s->Key("F2");
+  EXPECT_TRUE(WaitForBytes(*s, run.Path("ORDERS.QVN"), Rows({kAlpha, kZeta})));
+  run.Write("ORDERS.QVN", kZeta + "\r\n" + kAlpha);
+  const int col = e2e::ColumnOf(s->RowText(24), "F2 Save");
+  ASSERT_GE(col, 0);
+  s->Click(e2e::Button::kLeft, 24, col + 4);
+  EXPECT_TRUE(WaitForBytes(*s, run.Path("ORDERS.QVN"), Rows({kAlpha, kZeta})));
+  Settle(*s);
+  EXPECT_FALSE(OnScreen(*s, "Save File"));
+  test::Quit(*s);
+}
+
+// Options/EGA lines asks the terminal for 50 lines, then 25 again; the
+// screen follows the size the terminal really takes, and a terminal that
+// ignores the request breaks nothing.
+TEST(AppKeys, CtrlEAsksForFiftyLinesAndTheScreenFollows) {
+  QuirvaneRun run;
+  auto s = run.Start();
+  s->Key("Ctrl+e");
+  Settle(*s);
+  EXPECT_NE(s->Output().find("\x1b[8;50;80t"), std::string::npos);
+  s->Resize(50, 80);
+  ASSERT_TRUE(s->WaitForTextOnRow(49, "F2 Save  Alt+X Exit"));
+  Settle(*s);
+  EXPECT_EQ(s->RowText(1), UntitledTopLine(80));
+  EXPECT_EQ(s->CellAt(48, 0).Text, "╚");
+
+  const size_t asked = s->Output().size();
+  s->Key("Alt+o");
+  s->Key("e");
+  Settle(*s);
+  EXPECT_NE(s->Output().find("\x1b[8;25;80t", asked), std::string::npos);
+  s->Resize(25, 80);
+  ASSERT_TRUE(s->WaitForTextOnRow(24, "F2 Save  Alt+X Exit"));
+  Settle(*s);
+  EXPECT_EQ(s->CellAt(23, 0).Text, "╚");
+
+  // This time the terminal stays as it is.
+  s->Key("Ctrl+e");
+  Settle(*s);
+  EXPECT_EQ(s->Rows(), 25);
+  EXPECT_EQ(s->RowText(24), " F2 Save  Alt+X Exit");
+  s->Key("F1");
+  EXPECT_TRUE(s->WaitForText("Information"));
+  s->Key("Enter");
+  test::Quit(*s);
+}
+
+// The Information box: two lines centred, the box centred on the desktop.
+TEST(AppBoxes, InfoShowsTheRowLayout) {
+  const std::vector<std::vector<std::string>> kWays = {{"F1"}, {"Alt+h", "i"}};
+  for (const std::vector<std::string>& keys : kWays) {
+    SCOPED_TRACE(keys.front());
+    QuirvaneRun run;
+    auto s = run.Start();
+    for (const std::string& key : keys)
+      s->Key(key);
+    ASSERT_TRUE(s->WaitForText("<filename> <ext> <map>"));
+    Settle(*s);
+    int titleRow = -1, nameRow = -1, layoutRow = -1;
+    for (int row = 1; row < 24; ++row) {
+      const std::string text = s->RowText(row);
+      if (text.find("Information") != std::string::npos)
+        titleRow = row;
+      if (text.find("Quirvane") != std::string::npos)
+        nameRow = row;
+      if (text.find("<filename> <ext> <map>") != std::string::npos)
+        layoutRow = row;
+    }
+    ASSERT_GE(titleRow, 0) << s->Dump();
+    EXPECT_EQ(layoutRow, nameRow + 1);
+    const int left = e2e::ColumnOf(s->RowText(titleRow), "╔");
+    const int right = e2e::ColumnOf(s->RowText(titleRow), "╗");
+    EXPECT_EQ(left + right, 79);
+    int bottomRow = titleRow + 1;
+    while (bottomRow < 23 && s->CellAt(bottomRow, left).Text != "╚")
+      ++bottomRow;
+    EXPECT_EQ(titleRow + bottomRow, 1 + 23) << s->Dump();
+    const int nameCol = e2e::ColumnOf(s->RowText(nameRow), "Quirvane");
+    const int layoutCol =
+        e2e::ColumnOf(s->RowText(layoutRow), "<filename> <ext> <map>");
+    EXPECT_EQ(2 * nameCol + 8, 2 * layoutCol + 22);
+    s->Key("Enter");
+    ASSERT_TRUE(s->WaitForTextGone("Information"));
+    test::Quit(*s);
+  }
+}
+
+// The About box stands at desktop (20,5)-(60,17): screen lines 6 to 17,
+// columns 20 to 59. The name and version, then four credit lines with an
+// empty line after the first.
+TEST(AppBoxes, AboutHasFixedBoundsAndNameVersionFirst) {
+  QuirvaneRun run;
+  auto s = run.Start();
+  s->Key("Alt+h");
+  s->Key("a");
+  ASSERT_TRUE(s->WaitForText("Information"));
+  Settle(*s);
+  EXPECT_EQ(s->CellAt(6, 20).Text, "╔");
+  EXPECT_EQ(s->CellAt(6, 59).Text, "╗");
+  EXPECT_EQ(s->CellAt(17, 20).Text, "╚");
+  EXPECT_EQ(s->CellAt(17, 59).Text, "╝");
+  std::vector<std::string> lines;
+  for (int row = 7; row < 17; ++row) {
+    const std::string line = Trimmed(CellsText(*s, row, 21, 59));
+    if (line.find("OK") != std::string::npos)
+      break;
+    if (!line.empty() || !lines.empty())
+      lines.push_back(line);
+  }
+  while (!lines.empty() && lines.back().empty())
+    lines.pop_back();
+  ASSERT_EQ(lines.size(), 6u) << s->Dump();
+  EXPECT_EQ(lines[0], kMenuBarLabel);
+  for (const size_t i : {1u, 3u, 4u, 5u})
+    EXPECT_FALSE(lines[i].empty()) << i;
+  EXPECT_TRUE(lines[2].empty());
+  // Centred: as much room on the left as on the right, give or take one.
+  for (int row = 7; row < 15; ++row) {
+    const std::string inside = CellsText(*s, row, 21, 59);
+    if (Trimmed(inside).empty())
+      continue;
+    const int leftRoom = static_cast<int>(inside.find_first_not_of(' '));
+    const int rightRoom =
+        static_cast<int>(inside.size() - 1 - inside.find_last_not_of(' '));
+    EXPECT_LE(std::abs(leftRoom - rightRoom), 1) << inside;
+  }
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForTextGone("Information"));
+  test::Quit(*s);
+}
+
+// File/New and File/Open act on the focused catalog window; with none they
+// open a new one.
+TEST(AppFiles, NewAndOpenWithAFocusedWindowUseIt) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  auto s = run.Start();
+  s->Key("F3");
+  ASSERT_TRUE(s->WaitForText("Open File"));
+  s->Type("ORDERS");
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForText(RealDir(run) + "/ORDERS.QVN"));
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s), (std::vector<std::pair<int, int>>{{1, 0}}));
+
+  s->Key("Alt+f");
+  s->Key("n");
+  ASSERT_TRUE(s->WaitForTextGone("ORDERS.QVN"));
+  Settle(*s);
+  EXPECT_EQ(s->RowText(1), UntitledTopLine(80));
+  EXPECT_EQ(WindowCorners(*s), (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(s->RowText(2).find(kAlpha), std::string::npos);
+  test::Quit(*s);
+}
+
+TEST(AppFiles, NewAndOpenWithoutAWindowOpenOne) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  auto s = run.Start();
+  s->Key("Alt+F3");
+  ASSERT_TRUE(s->WaitForTextGone("[■]"));
+
+  // Open, then Cancel: the new window stays, empty.
+  s->Key("F3");
+  ASSERT_TRUE(s->WaitForText("Open File"));
+  s->Key("Esc");
+  ASSERT_TRUE(s->WaitForTextGone("Open File"));
+  Settle(*s);
+  EXPECT_EQ(s->RowText(1), UntitledTopLine(80));
+
+  s->Key("Alt+F3");
+  ASSERT_TRUE(s->WaitForTextGone("[■]"));
+  s->Key("Alt+f");
+  s->Key("o");
+  ASSERT_TRUE(s->WaitForText("Open File"));
+  s->Type("ORDERS");
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s), (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(s->CellAt(23, 0).Text, "╚");
+
+  s->Key("Alt+F3");
+  ASSERT_TRUE(s->WaitForTextGone("[■]"));
+  s->Key("Alt+f");
+  s->Key("n");
+  ASSERT_TRUE(s->WaitForText("[■]"));
+  Settle(*s);
+  EXPECT_EQ(s->RowText(1), UntitledTopLine(80));
+  EXPECT_EQ(s->CellAt(23, 0).Text, "╚");
+  test::Quit(*s);
+}
+
+// Window/New window always adds a window, cascaded over the others.
+TEST(AppWindows, NewWindowAddsOneCascaded) {
+  QuirvaneRun run;
+  run.Write("ORDERS.QVN", Rows({kZeta, kAlpha}));
+  auto s = run.Start({"ORDERS"});
+  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
+  for (int windows = 2; windows <= 3; ++windows) {
+    s->Key("Alt+w");
+    s->Key("n");
+    ASSERT_TRUE(WaitForWindows(*s, static_cast<size_t>(windows)));
+    Settle(*s);
+    std::vector<std::pair<int, int>> corners;
+    for (int i = 0; i < windows; ++i)
+      corners.emplace_back(1 + i, i);
+    EXPECT_EQ(WindowCorners(*s), corners) << s->Dump();
+    // The new one is in front, untitled; the catalog stays behind.
+    EXPECT_NE(s->RowText(1).find("ORDERS.QVN"), std::string::npos);
+    EXPECT_EQ(s->RowText(windows).find("ORDERS.QVN"), std::string::npos);
+    EXPECT_EQ(s->CellAt(23, windows - 1).Text, "╚");
+  }
+  test::Quit(*s);
+}
+
+// Tile puts the windows side by side, in columns first; Cascade stacks
+// them again; Close all takes them all away.
+TEST(AppWindows, TileCascadeAndCloseAll) {
+  QuirvaneRun run;
+  const std::vector<std::string> rows = {"AAA      TXT A01", "BBB      TXT B01",
+                                         "CCC      TXT C01"};
+  for (const std::string& row : rows)
+    run.Write(row.substr(0, 3) + ".QVN", Rows({row}));
+  auto s = run.Start({"AAA", "BBB", "CCC"});
+  s->Key("Alt+w");
+  s->Key("t");
+  ASSERT_TRUE(s->WaitForTextOnRow(2, rows[0]));
+  Settle(*s);
+  // Three columns over the whole desktop, each showing its catalog.
+  const std::vector<std::pair<int, int>> corners = WindowCorners(*s);
+  ASSERT_EQ(corners.size(), 3u) << s->Dump();
+  std::vector<int> lefts;
+  for (const auto& [row, col] : corners) {
+    EXPECT_EQ(row, 1);
+    lefts.push_back(col);
+  }
+  EXPECT_EQ(lefts[0], 0);
+  EXPECT_NEAR(lefts[1], 80 / 3, 1);
+  EXPECT_NEAR(lefts[2], 2 * 80 / 3, 1);
+  const std::string line = s->RowText(2);
+  for (const std::string& row : rows) {
+    const int col = e2e::ColumnOf(line, row);
+    EXPECT_TRUE(col == lefts[0] + 1 || col == lefts[1] + 1 ||
+                col == lefts[2] + 1)
+        << row << "\n"
+        << s->Dump();
+  }
+  for (const int left : lefts)
+    EXPECT_TRUE(s->CellAt(23, left).Text == "└" ||
+                s->CellAt(23, left).Text == "╚")
+        << left;
+
+  s->Key("Alt+w");
+  s->Key("c");
+  ASSERT_TRUE(s->WaitForTextGone(rows[0]));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s),
+            (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}}));
+  EXPECT_EQ(s->CellAt(23, 79).Text, "┘");
+
+  s->Key("Alt+w");
+  s->Key("o");
+  ASSERT_TRUE(s->WaitForTextGone("[■]"));
+  Settle(*s);
+  EXPECT_TRUE(EmptyDesktop(*s));
+  test::Quit(*s);
+  // Nothing was modified: the files are as they were.
+  for (const std::string& row : rows)
+    EXPECT_EQ(run.Read(row.substr(0, 3) + ".QVN"), Rows({row}));
+}
+
+// Save all writes every window that has a name and rows, its rows in
+// file-name order with CR LF; a window without rows is skipped, with a name
+// or without, and no dialog opens for it.
+TEST(AppWindows, SaveAllWritesEveryNamedCatalogWithRows) {
+  QuirvaneRun run;
+  run.Write("UNSORTED.QVN", Rows({kZeta, kAlpha}));
+  run.Write("NOEND.QVN", kAlpha);
+  auto s = run.Start({"UNSORTED", "NOEND", "NOROWS"});
+  s->Key("Alt+w");
+  s->Key("n");
+  ASSERT_TRUE(WaitForWindows(*s, 4));
+  s->Key("Alt+f");
+  s->Key("l");
+  EXPECT_TRUE(
+      WaitForBytes(*s, run.Path("UNSORTED.QVN"), Rows({kAlpha, kZeta})));
+  EXPECT_TRUE(WaitForBytes(*s, run.Path("NOEND.QVN"), Rows({kAlpha})));
+  Settle(*s);
+  EXPECT_FALSE(Exists(run.Path("NOROWS.QVN")));
+  EXPECT_FALSE(OnScreen(*s, "Save File"));
+  EXPECT_EQ(WindowCorners(*s).size(), 4u);
+  test::Quit(*s);
+}
+
+// File/Change dir: the directory chosen is where File/Open looks next.
+TEST(AppFiles, ChangeDirMovesWhereOpenLooks) {
+  QuirvaneRun run;
+  ASSERT_EQ(::mkdir(run.Path("sub").c_str(), 0755), 0);
+  run.Write("sub/INNER.QVN", Rows({kZeta}));
+  run.Write("TOP.QVN", Rows({kAlpha}));
+  auto s = run.Start();
+  s->Key("F3");
+  ASSERT_TRUE(s->WaitForText("TOP.QVN"));
+  s->Key("Esc");
+  ASSERT_TRUE(s->WaitForTextGone("Open File"));
+
+  s->Key("Alt+f");
+  s->Key("c");
+  ASSERT_TRUE(s->WaitForText("Change Directory"));
+  ASSERT_TRUE(s->WaitForText(RealDir(run)));
+  s->Type(RealDir(run) + "/sub");
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForTextGone("Change Directory"));
+
+  s->Key("F3");
+  ASSERT_TRUE(s->WaitForText("INNER.QVN"));
+  Settle(*s);
+  EXPECT_FALSE(OnScreen(*s, "TOP.QVN"));
+  s->Type("INNER");
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForText(RealDir(run) + "/sub/INNER.QVN"));
+  EXPECT_TRUE(s->WaitForTextOnRow(2, kZeta));
+  test::Quit(*s);
+}
+
+TEST(AppShell, TheShellRunsAndTheScreenComesBack) {
+  QuirvaneRun run;
+  auto s = run.Start({}, 25, 80, {{"SHELL", "/bin/sh"}});
+  s->Key("Alt+f");
+  s->Key("d");
+  ASSERT_TRUE(s->WaitForText("Type exit to return."));
+  EXPECT_FALSE(s->Props().AltScreen);
+  s->Type("echo shell-$((40+2))\r");
+  ASSERT_TRUE(s->WaitForText("shell-42"));
+  s->Type("exit\r");
+  ASSERT_TRUE(s->WaitForText(kMenuBarLabel));
+  ASSERT_TRUE(s->WaitForTextOnRow(24, "F2 Save  Alt+X Exit"));
+  Settle(*s);
+  EXPECT_EQ(s->RowText(1), UntitledTopLine(80));
+  EXPECT_TRUE(s->Props().AltScreen);
+  // Keys reach the program again.
+  s->Key("F1");
+  ASSERT_TRUE(s->WaitForText("Information"));
+  s->Key("Enter");
+  test::Quit(*s);
+}
+
+// Alt+X and File/Exit end the program with status 0 and give the terminal
+// back as it was.
+TEST(AppExit, ExitEndsWithStatusZeroAndGivesTheTerminalBack) {
+  const std::vector<std::vector<std::string>> kWays = {{"Alt+x"},
+                                                       {"Alt+f", "x"}};
+  for (const std::vector<std::string>& keys : kWays) {
+    SCOPED_TRACE(keys.front());
+    QuirvaneRun run;
+    auto s = run.Start();
+    for (const std::string& key : keys)
+      s->Key(key);
+    EXPECT_EQ(s->WaitForExit(), e2e::ExitStatus::Exited(0));
+    ExpectTerminalGivenBack(*s);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// The command line as a user meets it: catalogs named to open, the options
+// answered on standard output, mistakes on standard error before the
+// terminal is touched, and the places where no terminal can be used.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/quirvane_session.h"
+
+extern char** environ;
+
+namespace {
+
+using test::kMenuBarLabel;
+using test::QuirvaneRun;
+using test::Rows;
+
+void Settle(e2e::Session& s) {
+  ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+}
+
+std::string RealDir(const QuirvaneRun& run) {
+  return std::filesystem::canonical(run.Dir()).string();
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> DirNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
+  std::vector<std::pair<int, int>> corners;
+  for (int row = 1; row < s.Rows() - 1; ++row) {
+    for (int col = 0; col < s.Cols(); ++col) {
+      const std::string cell = s.CellAt(row, col).Text;
+      if (cell == "┌" || cell == "╔")
+        corners.emplace_back(row, col);
+    }
+  }
+  return corners;
+}
+
+constexpr const char* kCannotUse = "quirvane: cannot use this terminal";
+
+// What follows kCannotUse in its line: the reason given.
+std::string ReasonAfter(const std::string& text, size_t at) {
+  const size_t from =
+      text.find_first_not_of(": ", at + std::strlen(kCannotUse));
+  const size_t end = text.find_first_of("\r\n", at);
+  if (from == std::string::npos || from >= end)
+    return {};
+  return text.substr(from, end - from);
+}
+
+size_t LineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// How a run without a terminal went.
+struct Detached {
+  std::optional<int> Status;  // The exit code; none when it did not exit.
+  std::string Out, Err;
+};
+
+// Runs the program in a session of its own, so with no controlling
+// terminal, standard input from /dev/null and both outputs into pipes.
+Detached RunDetached(const std::vector<std::string>& args,
+                     const std::string& workDir) {
+  Detached result;
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe";
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv = {QUIRVANE_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (std::string& a : argv)
+    argp.push_back(a.data());
+  argp.push_back(nullptr);
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                  "LC_ALL=C.UTF-8", "SETTING=" + workDir};
+  if (const char* path = std::getenv("PATH"))
+    env.push_back(std::string("PATH=") + path);
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, argp[0], &actions, &attr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(out[1]);
+  close(err[1]);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn: " << spawned;
+    close(out[0]);
+    close(err[0]);
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + e2e::kDefaultTimeout;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&result.Out, &result.Err};
+  int open = 2;
+  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 100) <= 0)
+      continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  if (open > 0) {
+    ADD_FAILURE() << "the program still writes after "
+                  << e2e::kDefaultTimeout.count() << " ms";
+    kill(pid, SIGKILL);
+    for (const pollfd& fd : fds) {
+      if (fd.fd >= 0)
+        close(fd.fd);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status))
+    result.Status = WEXITSTATUS(status);
+  return result;
+}
+
+// Each catalog named opens in a window of its own, in order, the last in
+// front; the empty start window is not opened.
+TEST(CommandLine, CatalogsOpenInOrderTheLastInFront) {
+  QuirvaneRun run;
+  for (const char* name : {"AAA", "BBB", "CCC"})
+    run.Write(std::string(name) + ".QVN",
+              Rows({std::string(name) + "      TXT A01"}));
+  auto s = run.Start({"AAA.QVN", "BBB", "CCC"});
+  ASSERT_TRUE(s->WaitForText("CCC      TXT A01"));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s),
+            (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}}));
+  const std::string dir = RealDir(run);
+  EXPECT_NE(s->RowText(1).find(dir + "/AAA.QVN"), std::string::npos);
+  EXPECT_NE(s->RowText(2).find(dir + "/BBB.QVN"), std::string::npos);
+  EXPECT_NE(s->RowText(3).find(dir + "/CCC.QVN"), std::string::npos);
+  EXPECT_EQ(s->CellAt(3, 2).Text, "╔");
+  // Behind the front one, each window holds its own catalog.
+  s->Key("F6");
+  ASSERT_TRUE(s->WaitForText("AAA      TXT A01"));
+  s->Key("F6");
+  ASSERT_TRUE(s->WaitForText("BBB      TXT A01"));
+  test::Quit(*s);
+}
+
+// A name becomes a full path, ".QVN" added when it has no extension, as
+// the Open File dialog makes it.
+TEST(CommandLine, NamesBecomeFullPaths) {
+  QuirvaneRun run;
+  ASSERT_EQ(::mkdir(run.Path("sub").c_str(), 0755), 0);
+  run.Write("CAT.QVN", Rows({"TOP      TXT A01"}));
+  run.Write("sub/CAT.QVN", Rows({"INNER    TXT A01"}));
+  run.Write("cat.txt", Rows({"TEXT     TXT A01"}));
+  const std::string dir = RealDir(run);
+  const struct {
+    std::string Arg, Path, Row;
+  } kCases[] = {
+      {"CAT", "/CAT.QVN", "TOP      TXT A01"},
+      {"sub/CAT", "/sub/CAT.QVN", "INNER    TXT A01"},
+      {"./sub/../CAT.QVN", "/CAT.QVN", "TOP      TXT A01"},
+      {"cat.txt", "/cat.txt", "TEXT     TXT A01"},
+      {dir + "/sub/CAT", "/sub/CAT.QVN", "INNER    TXT A01"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Arg);
+    auto s = run.Start({c.Arg}, 25, 120);
+    EXPECT_TRUE(s->WaitForTextOnRow(1, " " + dir + c.Path + " "));
+    EXPECT_TRUE(s->WaitForTextOnRow(2, c.Row));
+    s->Key("Alt+F3");
+    ASSERT_TRUE(s->WaitForTextGone(c.Row));
+    test::Quit(*s);
+  }
+}
+
+// A catalog that does not exist opens empty under its name, with no
+// message, and is not created by merely looking at it.
+TEST(CommandLine, AMissingCatalogOpensEmptyUnderItsName) {
+  QuirvaneRun run;
+  auto s = run.Start({"NEW"});
+  ASSERT_TRUE(s->WaitForTextOnRow(1, " " + RealDir(run) + "/NEW.QVN "));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s).size(), 1u);
+  for (int row = 2; row < 23; ++row)
+    EXPECT_EQ(s->RowText(row), "║" + std::string(78, ' ') + "║") << row;
+  test::Quit(*s);
+  EXPECT_EQ(DirNames(run.Dir()), std::vector<std::string>{"QUIRVANE.SET"});
+}
+
+// Catalogs named after a restored desktop open over it.
+TEST(CommandLine, CatalogsOpenOverARestoredDesktop) {
+  QuirvaneRun run;
+  run.Write("AAA.QVN", Rows({"AAA      TXT A01"}));
+  run.Write("BBB.QVN", Rows({"BBB      TXT A01"}));
+  {
+    auto s = run.Start({"AAA"});
+    test::Quit(*s);
+  }
+  auto s = run.Start({"BBB"});
+  ASSERT_TRUE(s->WaitForText("BBB      TXT A01"));
+  Settle(*s);
+  EXPECT_EQ(WindowCorners(*s),
+            (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}}));
+  EXPECT_NE(s->RowText(1).find("/AAA.QVN"), std::string::npos);
+  EXPECT_NE(s->RowText(2).find("/BBB.QVN"), std::string::npos);
+  test::Quit(*s);
+}
+
+// A full path of 79 characters is the longest a catalog name may have.
+TEST(CommandLine, AFullPathOfSeventyNineCharactersOpens) {
+  QuirvaneRun run;
+  const std::string dir = RealDir(run);
+  const std::string name = std::string(79 - dir.size() - 1 - 4, 'n') + ".QVN";
+  ASSERT_EQ((dir + "/" + name).size(), 79u);
+  run.Write(name, Rows({"LONG     TXT A01"}));
+  auto s = run.Start({name}, 25, 100);
+  EXPECT_TRUE(s->WaitForTextOnRow(2, "LONG     TXT A01"));
+  test::Quit(*s);
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  QuirvaneRun run;
+  const Detached help = RunDetached({"--help"}, run.Dir());
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: quirvane", 0), 0u) << help.Out;
+  EXPECT_NE(help.Out.find("--version"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+
+  const Detached version = RunDetached({"--version"}, run.Dir());
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(LineCount(version.Out), 1u) << version.Out;
+  EXPECT_NE(version.Out.find("v1.6"), std::string::npos) << version.Out;
+  EXPECT_EQ(version.Err, "");
+  // The first option decides, before any catalog is looked at.
+  EXPECT_EQ(RunDetached({"CAT", "--version"}, run.Dir()).Out, version.Out);
+  EXPECT_TRUE(DirNames(run.Dir()).empty());
+}
+
+// An unknown option or a name too long for a catalog: one line on standard
+// error, status 2, and the terminal never touched.
+TEST(CommandLine, MistakesGiveOneLineAndStatusTwo) {
+  QuirvaneRun run;
+  const std::string tooLong = std::string(80, 'x') + ".QVN";
+  const std::vector<std::vector<std::string>> kMistakes = {
+      {"-x"}, {"--bogus"}, {"CAT", "--nope"}, {tooLong}, {"CAT", tooLong}};
+  for (const std::vector<std::string>& args : kMistakes) {
+    SCOPED_TRACE(args.back());
+    const Detached detached = RunDetached(args, run.Dir());
+    EXPECT_EQ(detached.Status, 2);
+    EXPECT_EQ(detached.Out, "");
+    EXPECT_EQ(LineCount(detached.Err), 1u) << detached.Err;
+    EXPECT_EQ(detached.Err.rfind("quirvane: ", 0), 0u) << detached.Err;
+
+    e2e::Session s({.Argv =
+                        [&] {
+                          std::vector<std::string> argv = {QUIRVANE_PATH};
+                          argv.insert(argv.end(), args.begin(), args.end());
+                          return argv;
+                        }(),
+                    .Env = {{"SETTING", run.Dir()}},
+                    .WorkDir = run.Dir()});
+    EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(2));
+    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos)
+        << ::testing::PrintToString(s.Output());
+    EXPECT_TRUE(s.TermiosRestored());
+  }
+  EXPECT_TRUE(DirNames(run.Dir()).empty());
+}
+
+// Without a controlling terminal the program cannot run: it says why in one
+// line and writes no file.
+TEST(CommandLine, NoTerminalAtAll) {
+  QuirvaneRun run;
+  const Detached detached = RunDetached({}, run.Dir());
+  EXPECT_EQ(detached.Status, 1);
+  EXPECT_EQ(detached.Out, "");
+  EXPECT_EQ(LineCount(detached.Err), 1u) << detached.Err;
+  EXPECT_EQ(detached.Err.rfind(kCannotUse, 0), 0u) << detached.Err;
+  EXPECT_NE(ReasonAfter(detached.Err, 0), "") << detached.Err;
+  EXPECT_TRUE(DirNames(run.Dir()).empty());
+}
+
+// A terminal whose type is missing or unknown, or too small for the menu
+// bar, a window and the status line: status 1, the reason in one line, the
+// terminal as it was, and no file written.
+TEST(CommandLine, ATerminalThatCannotBeUsed) {
+  const struct {
+    const char* What;
+    std::optional<std::string> Term;
+    int Rows, Cols;
+  } kCases[] = {
+      {"TERM unset", std::nullopt, 25, 80},
+      {"TERM=dumb", "dumb", 25, 80},
+      {"an unknown TERM", "nonexistent-term", 25, 80},
+      {"20x5", "xterm-256color", 5, 20},
+      {"too few lines", "xterm-256color", 7, 80},
+      {"too few columns", "xterm-256color", 25, 15},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    QuirvaneRun run;
+    e2e::Session s({.Argv = {QUIRVANE_PATH},
+                    .Rows = c.Rows,
+                    .Cols = c.Cols,
+                    .Env = {{"SETTING", run.Dir()}, {"TERM", c.Term}},
+                    .WorkDir = run.Dir()});
+    EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(1));
+    const std::string& out = s.Output();
+    const size_t at = out.find(kCannotUse);
+    ASSERT_NE(at, std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(ReasonAfter(out, at), "") << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find('\n', at), out.size() - 1)
+        << ::testing::PrintToString(out);
+    EXPECT_TRUE(s.TermiosRestored());
+    EXPECT_FALSE(s.Props().AltScreen);
+    EXPECT_TRUE(s.Props().CursorVisible);
+    EXPECT_TRUE(DirNames(run.Dir()).empty());
+  }
+}
+
+// Standard input or output redirected, a controlling terminal there: the
+// program runs on that terminal. The shell that redirects stays, holding the
+// terminal open as a login shell would.
+TEST(CommandLine, RedirectedStandardFilesStillUseTheTerminal) {
+  for (const char* redirect :
+       {"</dev/null", ">/dev/null", "</dev/null >/dev/null 2>/dev/null"}) {
+    SCOPED_TRACE(redirect);
+    QuirvaneRun run;
+    run.Write("CAT.QVN", Rows({"ALPHA    TXT B07"}));
+    e2e::Session s(
+        {.Argv = {"/bin/sh", "-c", std::string("\"$0\" CAT ") + redirect,
+                  QUIRVANE_PATH},
+         .Env = {{"SETTING", run.Dir()}},
+         .WorkDir = run.Dir()});
+    ASSERT_TRUE(s.WaitForText(kMenuBarLabel));
+    ASSERT_TRUE(s.WaitForTextOnRow(2, "ALPHA    TXT B07"));
+    Settle(s);
+    s.Key("F1");
+    ASSERT_TRUE(s.WaitForText("Information"));
+    s.Key("Enter");
+    test::Quit(s);
+    EXPECT_TRUE(s.TermiosRestored());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,653 @@
+// The catalog window on a running application over an in-memory terminal:
+// rows inserted and deleted in both orders, the modified mark in the
+// title, the question before changes are lost and each answer to it,
+// saving and Save as, also when the write fails, the broadcasts of Save
+// all and Close all, the commands each draw enables, the count of catalog
+// windows, the recovery copies written when the program is made to end,
+// and the stored form that brings a window back with its catalog read
+// again.
+#include "views/catalog_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/generated_file.h"
+#include "catalog/map_list_file.h"
+#include "support/collection_texts.h"
+#include "support/faulty_files.h"
+#include "support/memory_terminal.h"
+#include "support/recording_sink.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "tui/dialogs/history.h"
+#include "tui/objects/counted_str.h"
+#include "tui/widgets/application.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/widget_streams.h"
+#include "views/catalog_commands.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A catalog row: the name in columns 1-8, the extension in 10-12, the map
+// code in 14-16.
+std::string Row(const std::string& name,
+                const std::string& ext,
+                const std::string& map) {
+  return name + std::string(8 - name.size(), ' ') + ' ' + ext +
+         std::string(3 - ext.size(), ' ') + ' ' + map;
+}
+
+const std::string kBeta = Row("BETA", "TXT", "A01");
+const std::string kDelta = Row("DELTA", "DOC", "C02");
+const std::string kGamma = Row("GAMMA", "TXT", "B07");
+
+std::string FileBytes(const Texts& rows) {
+  std::string bytes;
+  for (const std::string& row : rows)
+    bytes += row + "\r\n";
+  return bytes;
+}
+
+struct CatalogFixture : ::testing::Test {
+  CatalogFixture() {
+    terminal.WhenEmpty = [this] {
+      Shown.push_back(terminal.Shown);
+      if (!Script.empty()) {
+        const std::function<void()> step = std::move(Script.front());
+        Script.pop_front();
+        step();
+      }
+    };
+    ClearHistory();
+  }
+  ~CatalogFixture() override { ClearHistory(); }
+
+  // Each step runs when the program waits for input, after the screen it
+  // shows then is kept in Shown.
+  void ThenKey(KeyCode code) {
+    Script.push_back([this, code] { terminal.Key(code); });
+  }
+  // Types text over what the focused line holds, then Enter.
+  void ThenType(const std::string& text) {
+    Script.push_back([this, text] {
+      for (char c : text)
+        terminal.Key(CharKeyCode(c));
+      terminal.Key(kbEnter);
+    });
+  }
+  std::string ShownText(size_t i) const {
+    return test::ScreenText(Shown.at(i));
+  }
+
+  CatalogWindow* NewWindow() {
+    return static_cast<CatalogWindow*>(app.InsertWindow(
+        std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), services)));
+  }
+  // A window showing the catalog file name, written with rows first, and
+  // its map list with mapLines when there are any.
+  CatalogWindow* Opened(const std::string& name,
+                        const Texts& rows,
+                        const Texts& mapLines = {}) {
+    WriteBytes(dir / name, FileBytes(rows));
+    if (!mapLines.empty())
+      WriteBytes(MapListFileName(dir / name), FileBytes(mapLines));
+    CatalogWindow* window = NewWindow();
+    window->OpenFile(dir / name);
+    return window;
+  }
+  static Texts MapOrder(const CatalogWindow& window) {
+    return TextsOf(*window.MapOrderList);
+  }
+
+  TempDir dir;
+  FaultyFiles files;
+  RecordingSink sink;
+  int16_t windowCount = 0;
+  // Declared before the application, whose desktop destroys the windows
+  // that count themselves here.
+  CatalogServices services{files, sink, windowCount};
+  test::MemoryTerminal terminal{{80, 25}};
+  TApplication app{terminal, TProgram::Parts{}};
+  std::deque<std::function<void()>> Script;
+  std::vector<TScreenBuffer> Shown;
+};
+
+// --- rows ---
+
+TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta});
+  ASSERT_EQ(w->LastRow, 1);
+  EXPECT_TRUE(w->InsertRow(kGamma));
+  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta, kGamma}));
+  EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
+  EXPECT_EQ(w->LastRow, 2);
+  EXPECT_EQ(w->CurRow, 2);
+  EXPECT_FALSE(w->IsModified()) << "its callers mark the change";
+
+  // In map order the focus goes to the new row's place there.
+  w->ShowMapOrder();
+  const std::string alpha = Row("ALPHA", "", "Z09");
+  EXPECT_TRUE(w->InsertRow(alpha));
+  EXPECT_EQ(w->Rows()->At(0), w->MapOrderList->At(3))
+      << "one string in both orders";
+  EXPECT_EQ(w->CurRow, 3);
+  EXPECT_EQ(std::string(StrOf(w->CurrentRow())), alpha);
+  w->ShowFileNameOrder();
+  EXPECT_EQ(w->CurRow, 0);
+  EXPECT_TRUE(Shown.empty()) << "no box was shown";
+}
+
+TEST_F(CatalogFixture, ADuplicateFileNameIsRefusedWithABoxAndChangesNothing) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta, kGamma});
+  w->FocusItem(2);
+  ThenKey(kbEnter);
+  EXPECT_FALSE(w->InsertRow(Row("BETA", "TXT", "Z01")));
+  ASSERT_EQ(Shown.size(), 1u);
+  const std::string box = ShownText(0);
+  EXPECT_NE(box.find("Information"), std::string::npos) << box;
+  EXPECT_NE(box.find("Cannot add \"BETA     TXT Z01\","), std::string::npos)
+      << box;
+  EXPECT_NE(box.find("duplicate filename."), std::string::npos) << box;
+  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta, kGamma}));
+  EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
+  EXPECT_EQ(w->CurRow, 2);
+  EXPECT_EQ(w->LastRow, 2);
+  EXPECT_FALSE(w->IsModified());
+}
+
+TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
+  struct Case {
+    const char* Name;
+    uint8_t Order;
+    int32_t Focus;
+    Texts Left;
+    int32_t CurRow;
+  };
+  const Case cases[] = {
+      {"file-name order, middle row", kFileNameOrder, 1, {kBeta, kGamma}, 1},
+      {"file-name order, last row", kFileNameOrder, 2, {kBeta, kDelta}, 1},
+      {"map order, middle row", kMapOrder, 1, {kBeta, kDelta}, 1},
+      {"map order, last row", kMapOrder, 2, {kBeta, kGamma}, 1},
+  };
+  for (const Case& c : cases) {
+    CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta, kGamma});
+    if (c.Order == kMapOrder)
+      w->ShowMapOrder();
+    w->FocusItem(c.Focus);
+    EXPECT_TRUE(w->DeleteCurrentRow()) << c.Name;
+    EXPECT_EQ(TextsOf(*w->Rows()), c.Left) << c.Name;
+    EXPECT_EQ(w->MapOrderList->Count(), 2) << c.Name;
+    EXPECT_EQ(w->CurRow, c.CurRow) << c.Name;
+    EXPECT_EQ(w->LastRow, 1) << c.Name;
+    w->Close();
+  }
+
+  CatalogWindow* only = Opened("ONE.QVN", {kBeta});
+  EXPECT_TRUE(only->DeleteCurrentRow());
+  EXPECT_EQ(only->Rows()->Count(), 0);
+  EXPECT_EQ(only->MapOrderList->Count(), 0);
+  EXPECT_EQ(only->LastRow, -1);
+  EXPECT_FALSE(only->DeleteCurrentRow()) << "nothing left to delete";
+}
+
+TEST_F(CatalogFixture, RowsShowTheirMapDescriptionInEitherOrder) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta, kGamma},
+                            {"A01 First map", "B07 Second map"});
+  EXPECT_EQ(w->GetText(0), kBeta + " First map");
+  EXPECT_EQ(w->GetText(1), kDelta + " ") << "C02 is not listed";
+  EXPECT_EQ(w->GetText(3), "");
+  w->ShowMapOrder();
+  EXPECT_EQ(w->GetText(1), kGamma + " Second map");
+}
+
+// Rows cut short in a file edited by hand have no map field: they show with
+// one trailing space and no description.
+TEST_F(CatalogFixture, ARowWithoutAMapFieldShowsNoDescription) {
+  CatalogWindow* w =
+      Opened("CAT.QVN", {"README", "NOTES    TXT"}, {"A01 First map"});
+  EXPECT_EQ(w->GetText(0), "NOTES    TXT ");
+  EXPECT_EQ(w->GetText(1), "README ");
+}
+
+// --- the title and the question ---
+
+TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
+  // The file's rows take the window's memory; the window must not keep its
+  // name, or a save would write its empty catalog over the file.
+  const std::string big = dir / "BIG.QVN";
+  GeneratedFile generated(big, 18 * 1000, [](uint64_t i) {
+    return Row("R" + std::to_string(i % 1000000), "TXT", "A01") + "\r\n";
+  });
+  generated.ExhaustAtRead = 1;
+  CatalogServices exhausted{generated, sink, windowCount};
+  auto* window = static_cast<CatalogWindow*>(app.InsertWindow(
+      std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), exhausted)));
+  window->OpenFile(big);
+  EXPECT_EQ(window->FileName, "");
+  EXPECT_EQ(window->Title, "");
+  EXPECT_EQ(window->List->Count(), 0);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].find(kNoMemoryText), std::string::npos);
+  EXPECT_NE(sink.messages[0].find(big), std::string::npos);
+  app.Desktop->Delete(window);
+}
+
+TEST_F(CatalogFixture, TheTitleMarksUnsavedChanges) {
+  CatalogWindow* nameless = NewWindow();
+  EXPECT_EQ(nameless->Title, "");
+  nameless->SetModified(true);
+  EXPECT_EQ(nameless->Title, "<>");
+
+  CatalogWindow* named = Opened("CAT.QVN", {kBeta});
+  EXPECT_EQ(named->Title, dir / "CAT.QVN");
+  named->SetModified(true);
+  EXPECT_EQ(named->Title, "<" + (dir / "CAT.QVN") + ">");
+  named->SetModified(false);
+  EXPECT_EQ(named->Title, dir / "CAT.QVN");
+
+  // The closing mark is the 81st character of the title and is cut off.
+  const std::string longName = "/" + std::string(74, 'n') + ".QVN";
+  ASSERT_EQ(longName.size(), kMaxFileNameLen);
+  named->FileName = longName;
+  named->SetModified(true);
+  EXPECT_EQ(named->Title, "<" + longName);
+}
+
+// The catalog asked about: under a name, without one, or under a name
+// with every row deleted.
+enum class Kind { Named, Nameless, Emptied };
+
+struct Question {
+  const char* Name;
+  Command Asked;
+  Kind Catalog;
+  // The answers given, box by box.
+  std::vector<KeyCode> Answers;
+  bool Valid;
+  // Whether the catalog file holds the rows afterwards; the catalog stays
+  // modified unless it does.
+  bool Saved;
+};
+
+TEST_F(CatalogFixture, ClosingOrQuittingAModifiedCatalogAsksFirst) {
+  const KeyCode yes = CharKeyCode('y');
+  const KeyCode no = CharKeyCode('n');
+  const Question cases[] = {
+      {"Yes saves", cmClose, Kind::Named, {yes}, true, true},
+      {"Yes on quitting", cmQuit, Kind::Named, {yes}, true, true},
+      {"No gives the changes up", cmClose, Kind::Named, {no}, true, false},
+      {"No on quitting", cmQuit, Kind::Named, {no}, true, false},
+      {"Cancel keeps the window", cmClose, Kind::Named, {kbEsc}, false, false},
+      {"Cancel on quitting", cmQuit, Kind::Named, {kbEsc}, false, false},
+      // Yes asks for a name; cancelling that refuses.
+      {"Yes, no name", cmClose, Kind::Nameless, {yes, kbEsc}, false, false},
+      {"Quit, no name", cmQuit, Kind::Nameless, {yes, kbEsc}, false, false},
+      {"Yes, no rows left", cmClose, Kind::Emptied, {yes}, false, false},
+      {"No, no rows left", cmClose, Kind::Emptied, {no}, true, false},
+  };
+  for (const Question& c : cases) {
+    Shown.clear();
+    const bool named = c.Catalog != Kind::Nameless;
+    CatalogWindow* w = named ? Opened("CAT.QVN", {kBeta, kDelta}) : NewWindow();
+    if (c.Catalog == Kind::Nameless) {
+      w->InsertRow(kBeta);
+    } else if (c.Catalog == Kind::Emptied) {
+      while (w->DeleteCurrentRow()) {
+      }
+    }
+    w->SetModified(true);
+    // A file with other rows, to see whether the save wrote it.
+    WriteBytes(dir / "CAT.QVN", FileBytes({kGamma}));
+    for (KeyCode answer : c.Answers)
+      ThenKey(answer);
+
+    EXPECT_EQ(w->Valid(c.Asked), c.Valid) << c.Name;
+    ASSERT_EQ(Shown.size(), c.Answers.size()) << c.Name;
+    const std::string box = ShownText(0);
+    EXPECT_NE(box.find("Warning"), std::string::npos) << c.Name;
+    EXPECT_NE(box.find("Save changes?"), std::string::npos) << c.Name;
+    EXPECT_NE(box.find("Yes"), std::string::npos) << c.Name;
+    EXPECT_NE(box.find("Cancel"), std::string::npos) << c.Name;
+    if (named) {
+      EXPECT_NE(box.find(dir / "CAT.QVN"), std::string::npos) << c.Name;
+    }
+    if (c.Answers.size() > 1) {
+      EXPECT_NE(ShownText(1).find("Save File"), std::string::npos) << c.Name;
+    }
+    EXPECT_EQ(w->IsModified(), !c.Saved) << c.Name;
+    EXPECT_EQ(ReadBytes(dir / "CAT.QVN"),
+              c.Saved ? FileBytes({kBeta, kDelta}) : FileBytes({kGamma}))
+        << c.Name;
+    EXPECT_TRUE(Script.empty()) << c.Name;
+
+    w->SetModified(false);
+    w->Close();
+  }
+
+  // Nothing is asked of an unmodified catalog, nor for other commands.
+  Shown.clear();
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  EXPECT_TRUE(w->Valid(cmClose));
+  w->SetModified(true);
+  EXPECT_TRUE(w->Valid(cmValid));
+  EXPECT_TRUE(Shown.empty());
+}
+
+// --- saving ---
+
+TEST_F(CatalogFixture, AFailedSaveKeepsTheCatalogModified) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  w->InsertRow(kGamma);
+  w->SetModified(true);
+  files.Fail(FaultyFiles::kWrite, 1, ENOSPC);
+  w->SaveCatalog();
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(w->Title, "<" + (dir / "CAT.QVN") + ">");
+  EXPECT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}));
+
+  w->SaveCatalog();
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_EQ(w->Title, dir / "CAT.QVN");
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta, kGamma}));
+}
+
+TEST_F(CatalogFixture, AFailedSaveAsChangesNothingInTheWindow) {
+  CatalogWindow* w =
+      Opened("OLD.QVN", {kBeta, kGamma}, {"A01 First map", "B07 Second map"});
+  w->ShowMapOrder();
+  w->FindFileText = "BE";
+  w->FindMapText = "B07";
+  w->SetModified(true);
+  files.Fail(FaultyFiles::kWrite, 1, ENOSPC);
+  ThenType(dir / "NEW.QVN");
+  w->SaveCatalogAs();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(ShownText(0).find("Save File"), std::string::npos);
+  EXPECT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(w->FileName, dir / "OLD.QVN");
+  EXPECT_EQ(w->Order, kMapOrder);
+  EXPECT_EQ(w->FindFileText.str(), "BE");
+  EXPECT_EQ(w->FindMapText.str(), "B07");
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(w->Title, "<" + (dir / "OLD.QVN") + ">");
+  struct stat st {};
+  EXPECT_NE(::stat((dir / "NEW.QVN").c_str(), &st), 0);
+
+  // Once the write succeeds the window starts afresh under the new name,
+  // still with the old name's map list.
+  ThenType(dir / "NEW.QVN");
+  w->SaveCatalogAs();
+  EXPECT_EQ(w->FileName, dir / "NEW.QVN");
+  EXPECT_EQ(w->Order, kFileNameOrder);
+  EXPECT_TRUE(w->FindFileText.empty());
+  EXPECT_TRUE(w->FindMapText.empty());
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_EQ(w->Title, dir / "NEW.QVN");
+  EXPECT_EQ(ReadBytes(dir / "NEW.QVN"), FileBytes({kBeta, kGamma}));
+  EXPECT_EQ(ReadBytes(dir / "OLD.QVN"), FileBytes({kBeta, kGamma}));
+  EXPECT_EQ(w->GetText(1), kGamma + " Second map");
+
+  // A cancelled dialog changes nothing either.
+  w->SetModified(true);
+  ThenKey(kbEsc);
+  w->SaveCatalogAs();
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(w->FileName, dir / "NEW.QVN");
+}
+
+TEST_F(CatalogFixture, SaveAllAndCloseAllReachEveryCatalogWindow) {
+  CatalogWindow* first = Opened("ONE.QVN", {kBeta});
+  CatalogWindow* second = Opened("TWO.QVN", {kDelta});
+  CatalogWindow* empty = NewWindow();
+  for (CatalogWindow* w : {first, second}) {
+    w->InsertRow(kGamma);
+    w->SetModified(true);
+  }
+  empty->SetModified(true);
+  EXPECT_EQ(windowCount, 3);
+
+  Message(TProgram::Desktop, evBroadcast, cmSaveCatalog, nullptr);
+  EXPECT_FALSE(first->IsModified());
+  EXPECT_FALSE(second->IsModified());
+  EXPECT_TRUE(empty->IsModified()) << "a catalog without rows is not written";
+  EXPECT_EQ(ReadBytes(dir / "ONE.QVN"), FileBytes({kBeta, kGamma}));
+  EXPECT_EQ(ReadBytes(dir / "TWO.QVN"), FileBytes({kDelta, kGamma}));
+  EXPECT_TRUE(Shown.empty());
+
+  // The modified empty one asks; No lets it go with the others.
+  ThenKey(CharKeyCode('n'));
+  Message(TProgram::Desktop, evBroadcast, cmCloseCatalog, nullptr);
+  CollectDestroyed();
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(windowCount, 0);
+  EXPECT_EQ(TProgram::Desktop->SubViewCount(), 1) << "only the background";
+}
+
+// --- commands and the count of windows ---
+
+TEST_F(CatalogFixture, EachDrawSetsTheCommandsTheWindowCanCarryOut) {
+  auto enabled = [](Command c) { return TView::CommandEnabled(c); };
+  CatalogWindow* mapped =
+      Opened("MAPPED.QVN", {kBeta, kGamma}, {"A01 First map"});
+  mapped->DrawView();
+  for (Command c : {cmChangeEntry, cmDeleteEntry, cmFindEntry, cmMapList})
+    EXPECT_TRUE(enabled(c)) << c;
+  EXPECT_FALSE(enabled(cmFindAgain)) << "no find text yet";
+  mapped->FindFileText = "BE";
+  mapped->DrawView();
+  EXPECT_TRUE(enabled(cmFindAgain));
+  mapped->ShowMapOrder();
+  EXPECT_FALSE(enabled(cmFindAgain)) << "map order has a find text of its own";
+  mapped->FindMapText = "A01";
+  mapped->DrawView();
+  EXPECT_TRUE(enabled(cmFindAgain));
+
+  // An empty catalog disables the row commands and leaves the map list
+  // command as the last window drawn set it.
+  CatalogWindow* empty = NewWindow();
+  empty->DrawView();
+  for (Command c : {cmChangeEntry, cmDeleteEntry, cmFindEntry, cmFindAgain})
+    EXPECT_FALSE(enabled(c)) << c;
+  EXPECT_TRUE(enabled(cmMapList));
+  CatalogWindow* unmapped = Opened("PLAIN.QVN", {kDelta});
+  unmapped->DrawView();
+  EXPECT_FALSE(enabled(cmMapList));
+  EXPECT_TRUE(enabled(cmChangeEntry));
+  empty->DrawView();
+  EXPECT_FALSE(enabled(cmMapList));
+}
+
+TEST_F(CatalogFixture, WindowCountFollowsConstructionAndDestruction) {
+  CatalogWindow* a = NewWindow();
+  NewWindow();
+  EXPECT_EQ(windowCount, 2);
+  {
+    CatalogWindow unowned(TRect(0, 0, 30, 10), services);
+    EXPECT_EQ(windowCount, 3);
+  }
+  EXPECT_EQ(windowCount, 2);
+  EXPECT_TRUE(a->Close());
+  CollectDestroyed();
+  EXPECT_EQ(windowCount, 1);
+}
+
+// --- recovery copies ---
+
+TEST_F(CatalogFixture, RecoveryCopiesGoBesideTheCatalogAndNeverOverAFile) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  EXPECT_EQ(w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"), "")
+      << "nothing changed";
+  w->InsertRow(kGamma);
+  w->SetModified(true);
+
+  const std::string first = w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save");
+  EXPECT_EQ(first, dir / "CAT.QVN.save");
+  EXPECT_EQ(ReadBytes(first), FileBytes({kBeta, kGamma}));
+  struct stat st {};
+  ASSERT_EQ(::stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}))
+      << "the catalog itself is untouched";
+  EXPECT_TRUE(w->IsModified());
+
+  WriteBytes(dir / "CAT.QVN.save.1", "someone else's");
+  w->InsertRow(kDelta);
+  EXPECT_EQ(w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"),
+            dir / "CAT.QVN.save.2");
+  EXPECT_EQ(ReadBytes(first), FileBytes({kBeta, kGamma}));
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN.save.1"), "someone else's");
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN.save.2"),
+            FileBytes({kBeta, kDelta, kGamma}));
+
+  CatalogWindow* nameless = NewWindow();
+  nameless->SetModified(true);
+  EXPECT_EQ(nameless->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"), "")
+      << "no rows";
+  nameless->InsertRow(kDelta);
+  EXPECT_EQ(nameless->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"),
+            dir / "QUIRVANE.save");
+  EXPECT_EQ(ReadBytes(dir / "QUIRVANE.save"), FileBytes({kDelta}));
+}
+
+// --- the stored form ---
+
+std::string Le16(int value) {
+  return {static_cast<char>(value & 0xFF),
+          static_cast<char>((value >> 8) & 0xFF)};
+}
+
+struct CatalogStreams : CatalogFixture {
+  void SetUp() override {
+    RegisterWidgetTypes();
+    RegisterListWindows();
+    RegisterCatalogWindow();
+  }
+  std::unique_ptr<CatalogWindow> Load(const std::string& bytes,
+                                      TStreamContext* context) {
+    TMemoryStream in(bytes);
+    in.SetContext(context);
+    std::unique_ptr<CatalogWindow> window = in.GetAs<CatalogWindow>();
+    LastStatus = in.Status();
+    Unread = in.Remaining();
+    return window;
+  }
+  int LastStatus = stOk;
+  size_t Unread = 0;
+};
+
+TEST_F(CatalogStreams, AStoredWindowHoldsItsNameAndNoRows) {
+  CatalogWindow* w =
+      Opened("CAT.QVN", {kBeta, kDelta, kGamma}, {"A01 First map"});
+  w->FocusItem(2);
+  w->SetModified(true);
+  TMemoryStream out;
+  out.Put(w);
+  ASSERT_TRUE(out.Ok()) << out.Status();
+  EXPECT_EQ(w->List.get(), nullptr) << "the rows were given up";
+  EXPECT_EQ(w->MapList.get(), nullptr);
+  EXPECT_EQ(w->LastRow, -1);
+
+  TMemoryStream windowPart;
+  StoreWindow(windowPart, *w);
+  const std::string name = dir / "CAT.QVN";
+  std::string field(80, '\0');
+  field[0] = static_cast<char>(name.size());
+  field.replace(1, name.size(), name);
+  EXPECT_EQ(out.Bytes(), Le16(10050) + windowPart.Bytes() + Le16(2) + Le16(3) +
+                             Le16(0) + Le16(0) + Le16(-1) + Le16(0) + Le16(0) +
+                             field);
+
+  const std::string longName = "/" + std::string(74, 'n') + ".QVN";
+  CatalogWindow* named = NewWindow();
+  named->FileName = longName;
+  TMemoryStream longOut;
+  longOut.Put(named);
+  const std::string& bytes = longOut.Bytes();
+  EXPECT_EQ(bytes.substr(bytes.size() - 80), "\x4f" + longName);
+}
+
+TEST_F(CatalogStreams, ALoadedWindowReadsItsCatalogAgain) {
+  CatalogWindow* w =
+      Opened("CAT.QVN", {kBeta, kDelta, kGamma}, {"A01 First map"});
+  w->ShowMapOrder();
+  w->FocusItem(2);
+  w->SetModified(true);
+  TMemoryStream out;
+  out.Put(w);
+  const std::string bytes = out.Bytes();
+
+  // The file changed since: the window shows it as it is now.
+  WriteBytes(dir / "CAT.QVN", FileBytes({kGamma, kBeta}));
+  std::unique_ptr<CatalogWindow> back = Load(bytes, &services);
+  ASSERT_NE(back, nullptr) << LastStatus;
+  EXPECT_EQ(Unread, 0u);
+  EXPECT_EQ(windowCount, 2);
+  EXPECT_EQ(back->FileName, dir / "CAT.QVN");
+  EXPECT_EQ(back->Title, dir / "CAT.QVN");
+  EXPECT_EQ(TextsOf(*back->Rows()), (Texts{kBeta, kGamma}));
+  EXPECT_EQ(MapOrder(*back), (Texts{kBeta, kGamma}));
+  EXPECT_EQ(back->Order, kFileNameOrder);
+  EXPECT_FALSE(back->IsModified());
+  EXPECT_EQ(back->CurRow, 0);
+  EXPECT_EQ(back->TopRow, 0);
+  EXPECT_EQ(back->LastRow, 1);
+  EXPECT_EQ(back->GetText(0), kBeta + " First map");
+  EXPECT_EQ(back->GetBounds(), w->GetBounds());
+
+  // A catalog file that was deleted gives an empty window under its name.
+  std::filesystem::remove(dir / "CAT.QVN");
+  std::unique_ptr<CatalogWindow> gone = Load(bytes, &services);
+  ASSERT_NE(gone, nullptr) << LastStatus;
+  EXPECT_EQ(gone->Title, dir / "CAT.QVN");
+  EXPECT_EQ(gone->Rows()->Count(), 0);
+  EXPECT_EQ(gone->LastRow, -1);
+  EXPECT_TRUE(sink.messages.empty());
+
+  // A window without a name comes back empty and nameless.
+  TMemoryStream nameless;
+  nameless.Put(NewWindow());
+  std::unique_ptr<CatalogWindow> fresh = Load(nameless.Bytes(), &services);
+  ASSERT_NE(fresh, nullptr) << LastStatus;
+  EXPECT_EQ(fresh->FileName, "");
+  EXPECT_EQ(fresh->Rows()->Count(), 0);
+  EXPECT_EQ(windowCount, 5);
+  back.reset();
+  gone.reset();
+  fresh.reset();
+  EXPECT_EQ(windowCount, 2);
+}
+
+TEST_F(CatalogStreams, LoadingNeedsTheProgramsServicesAsContext) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  TMemoryStream out;
+  out.Put(w);
+  struct OtherContext : TStreamContext {};
+  OtherContext other;
+  for (TStreamContext* context : {static_cast<TStreamContext*>(nullptr),
+                                  static_cast<TStreamContext*>(&other)}) {
+    EXPECT_EQ(Load(out.Bytes(), context).get(), nullptr);
+    EXPECT_EQ(LastStatus, stGetError);
+    EXPECT_EQ(windowCount, 1);
+  }
+  // Cut short anywhere, a stream loads no window and counts none.
+  for (size_t n : {size_t{2}, out.Bytes().size() / 2, out.Bytes().size() - 1}) {
+    TMemoryStream in(out.Bytes().substr(0, n));
+    in.SetContext(&services);
+    EXPECT_EQ(in.GetAs<CatalogWindow>().get(), nullptr) << n;
+    EXPECT_FALSE(in.Ok()) << n;
+    EXPECT_EQ(windowCount, 1) << n;
+  }
+}
+
+}  // namespace
