@@ -19,6 +19,7 @@
 namespace {
 
 using e2e::KeyReports;
+using test::ExpectTerminalGivenBack;
 using test::kMenuBarLabel;
 using test::QuirvaneRun;
 using test::Rows;
@@ -238,16 +239,6 @@ bool Exists(const std::string& path) {
 // The program's view of the test directory.
 std::string RealDir(const QuirvaneRun& run) {
   return std::filesystem::canonical(run.Dir()).string();
-}
-
-void ExpectTerminalGivenBack(const e2e::Session& s) {
-  EXPECT_TRUE(s.TermiosRestored());
-  EXPECT_FALSE(s.Props().AltScreen);
-  EXPECT_TRUE(s.Props().CursorVisible);
-  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
-  EXPECT_FALSE(s.Modes().SgrMouse());
-  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
-  EXPECT_EQ(s.Modes().KittyFlags(), 0);
 }
 
 TEST(AppStart, OneEmptyUntitledWindowFillsTheDesktop) {

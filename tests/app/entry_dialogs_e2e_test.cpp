@@ -16,8 +16,12 @@
 namespace {
 
 using e2e::Button;
+using test::Cells;
+using test::FocusedRow;
 using test::QuirvaneRun;
+using test::Row;
 using test::Rows;
+using test::Where;
 
 // An entry dialog, 24 x 11, centred on the desktop of an 80 x 25 screen
 // (lines 1 to 23).
@@ -38,48 +42,6 @@ constexpr int kMapListText = 23;
 
 constexpr const char* kMapFile =
     "A01 First map\r\nB07 Second map\r\nC12 Third map\r\n";
-
-// A catalog row: the name in 8 columns, a blank, the extension in 3, a
-// blank, the map code.
-std::string Row(std::string name, std::string ext, const std::string& map) {
-  name.resize(8, ' ');
-  ext.resize(3, ' ');
-  return name + " " + ext + " " + map;
-}
-
-// The cells of a screen row from col on, width of them, blanks included.
-std::string Cells(const e2e::Session& s, int row, int col, int width) {
-  std::string text;
-  for (int c = col; c < col + width; ++c)
-    text += s.CellAt(row, c).Text;
-  return text;
-}
-
-// The first 16 columns of the catalog window's focused row, the one drawn
-// in another colour than the empty lines at the bottom of the window; ""
-// when none.
-std::string FocusedRow(const e2e::Session& s) {
-  const auto plain = s.CellAt(s.Rows() - 3, 1).Bg.Index;
-  for (int row = 2; row < s.Rows() - 3; ++row) {
-    if (s.CellAt(row, 1).Bg.Index != plain)
-      return Cells(s, row, 1, 16);
-  }
-  return "";
-}
-
-// Where text first stands on the screen, from row fromRow on, once the
-// program has finished drawing; -1, -1 when nowhere.
-std::pair<int, int> Where(e2e::Session& s,
-                          const std::string& text,
-                          int fromRow = 0) {
-  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
-  for (int row = fromRow; row < s.Rows(); ++row) {
-    const int col = e2e::ColumnOf(s.RowText(row), text);
-    if (col >= 0)
-      return {row, col};
-  }
-  return {-1, -1};
-}
 
 ::testing::AssertionResult CursorAt(const e2e::Session& s, int row, int col) {
   const e2e::CursorInfo c = s.Cursor();

@@ -12,7 +12,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -55,9 +57,12 @@ class QuirvaneRun {
     std::vector<std::string> argv = {QUIRVANE_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     env.insert(env.begin(), {"SETTING", Dir()});
-    auto session = std::make_unique<e2e::Session>(e2e::SessionOptions{
-        .Argv = argv, .Rows = rows, .Cols = cols, .Env = env,
-        .WorkDir = Dir()});
+    auto session =
+        std::make_unique<e2e::Session>(e2e::SessionOptions{.Argv = argv,
+                                                           .Rows = rows,
+                                                           .Cols = cols,
+                                                           .Env = env,
+                                                           .WorkDir = Dir()});
     EXPECT_TRUE(session->WaitForText(kMenuBarLabel));
     EXPECT_TRUE(session->WaitQuiet(e2e::Millis(100)));
     return session;
@@ -66,6 +71,62 @@ class QuirvaneRun {
  private:
   TempDir dir_;
 };
+
+// A catalog row: the name in 8 columns, a blank, the extension in 3, a
+// blank, the map code.
+inline std::string Row(std::string name,
+                       std::string ext,
+                       const std::string& map) {
+  name.resize(8, ' ');
+  ext.resize(3, ' ');
+  return name + " " + ext + " " + map;
+}
+
+// The cells of a screen row from col on, width of them, blanks included.
+inline std::string Cells(const e2e::Session& s, int row, int col, int width) {
+  std::string text;
+  for (int c = col; c < col + width; ++c)
+    text += s.CellAt(row, c).Text;
+  return text;
+}
+
+// The first 16 columns of the catalog window's focused row, the one drawn
+// in another colour than the empty lines at the bottom of the window; ""
+// when none.
+inline std::string FocusedRow(const e2e::Session& s) {
+  const auto plain = s.CellAt(s.Rows() - 3, 1).Bg.Index;
+  for (int row = 2; row < s.Rows() - 3; ++row) {
+    if (s.CellAt(row, 1).Bg.Index != plain)
+      return Cells(s, row, 1, 16);
+  }
+  return "";
+}
+
+// Where text first stands on the screen, from row fromRow on, once the
+// program has finished drawing; -1, -1 when nowhere.
+inline std::pair<int, int> Where(e2e::Session& s,
+                                 const std::string& text,
+                                 int fromRow = 0) {
+  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
+  for (int row = fromRow; row < s.Rows(); ++row) {
+    const int col = e2e::ColumnOf(s.RowText(row), text);
+    if (col >= 0)
+      return {row, col};
+  }
+  return {-1, -1};
+}
+
+// The terminal as the program found it: modes, screen, cursor, and every
+// report switched off.
+inline void ExpectTerminalGivenBack(const e2e::Session& s) {
+  EXPECT_TRUE(s.TermiosRestored());
+  EXPECT_FALSE(s.Props().AltScreen);
+  EXPECT_TRUE(s.Props().CursorVisible);
+  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
+  EXPECT_FALSE(s.Modes().SgrMouse());
+  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
+  EXPECT_EQ(s.Modes().KittyFlags(), 0);
+}
 
 // Ends the program with Alt+X and expects status 0.
 inline void Quit(e2e::Session& s) {

@@ -17,6 +17,7 @@
 
 namespace {
 
+using test::ExpectTerminalGivenBack;
 using test::QuirvaneRun;
 using test::Rows;
 
@@ -59,13 +60,7 @@ void AddRow(e2e::Session& s) {
 void EndBy(e2e::Session& s, int signal) {
   ASSERT_TRUE(s.Signal(signal));
   EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::KilledBy(signal));
-  EXPECT_TRUE(s.TermiosRestored());
-  EXPECT_FALSE(s.Props().AltScreen);
-  EXPECT_TRUE(s.Props().CursorVisible);
-  EXPECT_EQ(s.Props().Mouse, e2e::MouseTracking::kNone);
-  EXPECT_FALSE(s.Modes().SgrMouse());
-  EXPECT_EQ(s.Modes().ModifyOtherKeys(), 0);
-  EXPECT_EQ(s.Modes().KittyFlags(), 0);
+  ExpectTerminalGivenBack(s);
 }
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP};
