@@ -1,5 +1,10 @@
 #include "app/catalog_app.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+
 #include "app/saved_desktop.h"
 #include "platform/safe_save.h"
 #include "tui/dialogs/chdir_dialog.h"
@@ -249,11 +254,31 @@ void CatalogApp::SaveDesktop() {
   }
 }
 
-void CatalogApp::Terminated(int) {
+void CatalogApp::WriteRecoveryCopies() {
   if (Desktop == nullptr)
     return;
   Desktop->ForEach([this](TView* view) {
     if (auto* window = dynamic_cast<CatalogWindow*>(view))
       window->WriteRecoveryCopy(info_.SettingsDir, kRecoveryName);
   });
+}
+
+void CatalogApp::Terminated(int) {
+  WriteRecoveryCopies();
+}
+
+void CatalogApp::OutOfMemory() {
+  try {
+    MessageBox("\x03Not enough memory to finish that", mfError | mfOKButton);
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    WriteRecoveryCopies();
+  } catch (const std::bad_alloc&) {
+  }
+  GetTerminal().Suspend();
+  static constexpr char kMessage[] = "quirvane: out of memory\n";
+  static_cast<void>(write(STDERR_FILENO, kMessage, sizeof kMessage - 1));
+  std::_Exit(1);
 }

@@ -47,6 +47,11 @@ class CatalogApp : public TApplication {
   // SIGHUP and SIGTERM: the rows of every modified catalog go to a
   // recovery file beside it, before the program ends.
   void Terminated(int signal) override;
+  // An event could not be handled for lack of memory: the user is told.
+  // When even that cannot be done, the program cannot go on: the modified
+  // catalogs go to their recovery files, the terminal is given back and
+  // the program ends with status 1.
+  void OutOfMemory() override;
 
   static std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
   static std::unique_ptr<TStatusLine> InitStatusLine(TRect r);
@@ -67,6 +72,7 @@ class CatalogApp : public TApplication {
   // Greys the window commands while no catalog window exists.
   void UpdateWindowCommands();
   void ShowAbout();
+  void WriteRecoveryCopies();
 
   ProgramInfo info_;
   MessageBoxFailures failures_;

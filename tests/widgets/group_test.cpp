@@ -2,10 +2,15 @@
 // validation.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "support/memory_terminal.h"
 #include "support/test_root.h"
+#include "tui/widgets/application.h"
+#include "tui/widgets/desktop.h"
 #include "tui/widgets/group.h"
 
 namespace {
@@ -172,6 +177,58 @@ TEST_F(GroupFixture, ValidAsksEverySubViewAndReleasedFocusOnlyTheCurrent) {
   EXPECT_TRUE(group->Valid(cmReleasedFocus));
   EXPECT_EQ(log, (std::vector<std::string>{"a:valid" +
                                            std::to_string(cmReleasedFocus)}));
+}
+
+}  // namespace
+
+namespace {
+
+// A view that cannot get the memory to handle F7, and ends the modal loop
+// it runs in on F8.
+class Starved : public TView {
+ public:
+  Starved() : TView(TRect(0, 0, 10, 1)) { Options |= ofSelectable; }
+  void HandleEvent(TEvent& event) override {
+    TView::HandleEvent(event);
+    if (event.What != evKeyDown)
+      return;
+    if (event.KeyDown.Code == kbF7)
+      throw std::bad_alloc();
+    if (event.KeyDown.Code == kbF8) {
+      Owner->EndModal(cmOK);
+      ClearEvent(event);
+    }
+  }
+};
+
+class CountingProgram : public TApplication {
+ public:
+  explicit CountingProgram(Terminal& terminal)
+      : TApplication(terminal, TProgram::Parts{}) {}
+  void OutOfMemory() override { ++OutOfMemoryCalls; }
+  int OutOfMemoryCalls = 0;
+};
+
+TEST(GroupLoop, AnEventThatRunsOutOfMemoryIsDroppedAndEachLoopGoesOn) {
+  test::MemoryTerminal terminal{{40, 10}};
+  CountingProgram program(terminal);
+  TProgram::Desktop->Insert(std::make_unique<Starved>());
+  // In the program's own loop: the key is lost, the next one quits.
+  terminal.Key(kbF7);
+  terminal.Key(kbAltX);
+  program.Run();
+  EXPECT_EQ(program.OutOfMemoryCalls, 1);
+
+  // In a modal loop inside it: the loop goes on and ends as it should,
+  // leaving nothing modal behind.
+  auto modal = std::make_unique<TGroup>(TRect(0, 0, 20, 5));
+  modal->Insert(std::make_unique<Starved>());
+  terminal.Key(kbF7);
+  terminal.Key(kbF8);
+  EXPECT_EQ(TProgram::Desktop->ExecView(modal.get()), cmOK);
+  EXPECT_EQ(program.OutOfMemoryCalls, 2);
+  EXPECT_FALSE(modal->GetState(sfModal));
+  EXPECT_EQ(modal->Owner, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tui/widgets/group.h"
 
 #include <algorithm>
+#include <new>
+
+#include "tui/widgets/program.h"
 
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
   Options |= ofSelectable;
@@ -148,8 +151,15 @@ Command TGroup::Execute() {
     EndState = 0;
     do {
       TEvent event;
-      GetEvent(event);
-      HandleEvent(event);
+      try {
+        GetEvent(event);
+        HandleEvent(event);
+      } catch (const std::bad_alloc&) {
+        // The event is lost, but this loop and every loop around it go on
+        // with their state whole: the program is told, and decides.
+        if (TProgram::Application != nullptr)
+          TProgram::Application->OutOfMemory();
+      }
     } while (EndState == 0);
   } while (!Valid(EndState));
   return EndState;
