@@ -287,6 +287,9 @@ TEST_F(Demo, ReturningToTheFirstSizeGivesTheLayoutBack) {
       {"smaller than a window", {{6, 20}, {25, 80}}, false},
       {"larger", {{40, 120}, {25, 80}}, false},
       {"step by step", stepwise, true},
+      // Shrunk and grown back before the program reads the size: the size
+      // it knows never changes, but the terminal lost what lay outside.
+      {"shrunk and grown back at once", {{6, 20}, {25, 80}}, true},
   };
   for (const auto& c : cases) {
     Start(25, 80);

@@ -383,11 +383,12 @@ void CursesTerminal::FollowSize() {
   repaint_all_ = true;
   // Curses sets the scroll region only as it starts: one of the old size
   // would scroll part of the screen where curses moves down a line.
-  // Setting it moves the cursor, so the screen is drawn afresh.
-  if (changed) {
+  if (changed)
     WriteAll(fd_, WholeScrollRegion());
-    clearok(curscr, TRUE);
-  }
+  // The screen is drawn afresh after every resize, also one that ends at
+  // the size curses knows: a terminal shrunk and grown back before the
+  // signal was read has lost what lay outside the smaller size.
+  clearok(curscr, TRUE);
 }
 
 std::string CursesTerminal::WholeScrollRegion() const {
