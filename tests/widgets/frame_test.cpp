@@ -183,6 +183,60 @@ TEST(FrameOutline, FramedSubViewsAreOutlinedAndJoinedToTheFrame) {
             "├─────────┘│       │");
 }
 
+// A window of 20 by 10 whose framed panes run into every side of its
+// frame, so that each edge has tees to show.
+std::unique_ptr<TWindow> OutlinedWindow(TPoint origin) {
+  auto w = std::make_unique<TWindow>(
+      TRect(origin.x, origin.y, origin.x + 20, origin.y + 10), "Panes", 4);
+  for (const TRect& r :
+       {TRect(1, 1, 10, 7), TRect(12, 2, 17, 4), TRect(12, 6, 19, 8)}) {
+    auto pane = std::make_unique<TView>(r);
+    pane->Options |= ofFramed;
+    w->Insert(std::move(pane));
+  }
+  return w;
+}
+
+struct CutCase {
+  const char* Name;
+  TPoint Screen;
+  TPoint Origin;
+};
+
+class FrameCut : public ::testing::TestWithParam<CutCase> {};
+
+// The frame composes only the part inside its owners; that part must look
+// as it does when the whole window shows.
+TEST_P(FrameCut, ShowsWhatTheWholeFrameShowsThere) {
+  const CutCase& c = GetParam();
+  // Larger than the window, which would show as zoomed otherwise.
+  test::TestRoot whole({22, 12});
+  const TWindow* shown = whole.Insert(OutlinedWindow({1, 1}));
+  test::TestRoot cut(c.Screen);
+  cut.Insert(OutlinedWindow(c.Origin));
+  for (int y = 0; y < c.Screen.y; ++y) {
+    for (int x = 0; x < c.Screen.x; ++x) {
+      const TPoint in{x - c.Origin.x, y - c.Origin.y};
+      if (!shown->GetExtent().Contains(in))
+        continue;
+      EXPECT_EQ(cut.Screen.At(x, y), whole.Screen.At(in.x + 1, in.y + 1))
+          << c.Name << " at " << in.x << ',' << in.y << " of the frame";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame,
+    FrameCut,
+    ::testing::Values(CutCase{"top left cut off", {12, 6}, {-7, -3}},
+                      CutCase{"bottom right cut off", {12, 6}, {3, 1}},
+                      CutCase{"only middle rows", {24, 3}, {2, -4}},
+                      CutCase{"only the top line", {24, 1}, {2, 0}},
+                      CutCase{"only the bottom line", {24, 1}, {2, -9}},
+                      CutCase{"only the left column", {1, 12}, {0, 1}},
+                      CutCase{"only the right column", {1, 12}, {-19, 1}},
+                      CutCase{"only the tee column", {3, 12}, {-9, 1}}));
+
 TEST_F(FrameFixture, CloseIconPostsCloseWhenReleasedOnIt) {
   root.MouseAt(evMouseDown, {3, 0});
   root.MouseAt(evMouseUp, {4, 0});

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -22,6 +24,25 @@
 #include "tui/widgets/frame.h"
 #include "tui/widgets/scroll_bar.h"
 #include "tui/widgets/window.h"
+
+// Every byte the test binary takes from the heap is counted, so a test can
+// tell how much work a draw did by the memory it took for it.
+namespace {
+std::atomic<size_t> g_heapBytes{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  g_heapBytes += size;
+  if (void* p = std::malloc(size != 0 ? size : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -577,6 +598,74 @@ TEST_F(WidgetStreams, AScrollBarFollowsItsOwnRulesAfterLoading) {
   EXPECT_EQ(bar->Value, 10);
   EXPECT_EQ(bar->PgStep, 0);
   EXPECT_EQ(bar->ArStep, 0);
+}
+
+// --- bounds beyond any screen ---
+
+struct BoundsCase {
+  TRect Stored;
+  TPoint Origin;
+  TPoint Size;
+};
+
+class LoadedBounds : public WidgetStreams,
+                     public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(LoadedBounds, AreBroughtWithinAScreen) {
+  const BoundsCase& c = GetParam();
+  TWindow stored(c.Stored, "W", 1);
+  TMemoryStream in(Stored(&stored));
+  const std::unique_ptr<TWindow> window = in.GetAs<TWindow>();
+  ASSERT_NE(window, nullptr) << in.Status();
+  EXPECT_EQ(window->Origin, c.Origin);
+  EXPECT_EQ(window->Size, c.Size);
+  EXPECT_EQ(window->ZoomRect, TRect(c.Origin, c.Origin + c.Size));
+  ASSERT_NE(window->Frame, nullptr);
+  EXPECT_EQ(window->Frame->Size, c.Size);
+  // What was brought in stores as it loaded.
+  EXPECT_EQ(Stored(window.get()),
+            Stored(std::make_unique<TWindow>(TRect(c.Origin, c.Origin + c.Size),
+                                             "W", 1)
+                       .get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows,
+    LoadedBounds,
+    ::testing::Values(
+        BoundsCase{TRect(3, 4, 1027, 1028), {3, 4}, {1024, 1024}},
+        BoundsCase{TRect(0, 0, 32767, 32767), {0, 0}, {1024, 1024}},
+        BoundsCase{TRect(-32768, -32768, -1, 0), {-1024, -1024}, {1024, 1024}},
+        BoundsCase{TRect(32767, -1025, 32767, -1025), {1024, -1024}, {0, 0}},
+        BoundsCase{TRect(1025, 2, 2050, 3), {1024, 2}, {1024, 1}}));
+
+TEST_F(WidgetStreams, ADesktopOfHugeWindowsDrawsWhatShowsOfThem) {
+  TDesktop stored(TRect(0, 1, 80, 24));
+  for (int i = 0; i < 100; ++i) {
+    stored.Insert(
+        std::make_unique<TWindow>(TRect(0, 0, 32767, 32767), "Huge", 1));
+  }
+  TMemoryStream in(Stored(&stored));
+  std::unique_ptr<TDesktop> loaded = in.GetAs<TDesktop>();
+  ASSERT_NE(loaded, nullptr) << in.Status();
+  ASSERT_EQ(loaded->SubViewCount(), 101);
+  EXPECT_EQ(loaded->Current->Size, (TPoint{1024, 1024}));
+
+  ProgramRoot root;
+  const size_t before = g_heapBytes;
+  TDesktop* desktop = root.Insert(std::move(loaded));
+  root.Redraw();
+  // Each frame shows 80 by 23 cells of its 1024 by 1024; the joins of its
+  // outlines for the whole of it would take a mebibyte a frame.
+  EXPECT_LT(g_heapBytes - before, size_t{1} << 20);
+  // The front window's top left corner fills the desktop.
+  std::string top = "╔═[■]";
+  for (int x = 5; x < 80; ++x)
+    top += "═";
+  EXPECT_EQ(test::RowText(root.Screen, 1), top);
+  for (int y = 2; y < 24; ++y)
+    EXPECT_EQ(test::RowText(root.Screen, y), "║" + std::string(79, ' ')) << y;
+  EXPECT_EQ(desktop->Current, desktop->SubViewAt(100));
 }
 
 TEST_F(WidgetStreams, AViewOfAnUnregisteredClassFailsTheWholePut) {

@@ -41,41 +41,62 @@ uint8_t SingleJoin(uint8_t joins) {
 }
 
 // The lines one cell around every visible framed sibling of the frame, as
-// kJoin bits per cell of the frame's extent. Outlines that cross or touch
-// merge into the proper junctions.
-std::vector<uint8_t> OutlineJoins(const TFrame& frame, int w, int h) {
-  std::vector<uint8_t> joins(static_cast<size_t>(w) * h, 0);
-  const TGroup* owner = frame.Owner;
-  if (owner == nullptr)
-    return joins;
-  auto mark = [&](int x, int y, uint8_t bits) {
-    joins[static_cast<size_t>(y) * w + x] |= bits;
-  };
-  for (int i = 0; i < owner->SubViewCount(); ++i) {
-    const TView* v = owner->SubViewAt(i);
-    if (v == &frame || !(v->Options & ofFramed) || !(v->State & sfVisible))
-      continue;
-    TRect r = v->GetBounds();
-    r.Move(-frame.Origin.x, -frame.Origin.y);
-    r.Grow(1, 1);
-    const int x0 = r.a.x, y0 = r.a.y, x1 = r.b.x - 1, y1 = r.b.y - 1;
-    for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
-      const uint8_t bits = (x > x0 ? kJoinLeft : 0) | (x < x1 ? kJoinRight : 0);
-      if (y0 >= 0 && y0 < h)
-        mark(x, y0, bits);
-      if (y1 >= 0 && y1 < h)
-        mark(x, y1, bits);
-    }
-    for (int y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y) {
-      const uint8_t bits = (y > y0 ? kJoinUp : 0) | (y < y1 ? kJoinDown : 0);
-      if (x0 >= 0 && x0 < w)
-        mark(x0, y, bits);
-      if (x1 >= 0 && x1 < w)
-        mark(x1, y, bits);
+// kJoin bits per cell of an area of the frame. Outlines that cross or touch
+// merge into the proper junctions. Only the area is worked out, so that a
+// frame far larger than the screen costs what shows of it.
+class OutlineJoins {
+ public:
+  OutlineJoins(const TFrame& frame, const TRect& area)
+      : area_(area),
+        joins_(static_cast<size_t>(area.Width()) * area.Height(), 0) {
+    const TGroup* owner = frame.Owner;
+    if (owner == nullptr || area.Empty())
+      return;
+    for (int i = 0; i < owner->SubViewCount(); ++i) {
+      const TView* v = owner->SubViewAt(i);
+      if (v == &frame || !(v->Options & ofFramed) || !(v->State & sfVisible))
+        continue;
+      TRect r = v->GetBounds();
+      r.Move(-frame.Origin.x, -frame.Origin.y);
+      r.Grow(1, 1);
+      Outline(r);
     }
   }
-  return joins;
-}
+
+  // No bits outside the area.
+  uint8_t At(int x, int y) const {
+    if (!area_.Contains({x, y}))
+      return 0;
+    return joins_[Index(x, y)];
+  }
+
+ private:
+  TRect area_;
+  std::vector<uint8_t> joins_;
+
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y - area_.a.y) * area_.Width() + (x - area_.a.x);
+  }
+  void Mark(int x, int y, uint8_t bits) {
+    if (area_.Contains({x, y}))
+      joins_[Index(x, y)] |= bits;
+  }
+  void Outline(const TRect& r) {
+    const int x0 = r.a.x, y0 = r.a.y, x1 = r.b.x - 1, y1 = r.b.y - 1;
+    for (int x = std::max(x0, area_.a.x); x <= std::min(x1, area_.b.x - 1);
+         ++x) {
+      const uint8_t bits = (x > x0 ? kJoinLeft : 0) | (x < x1 ? kJoinRight : 0);
+      Mark(x, y0, bits);
+      Mark(x, y1, bits);
+    }
+    for (int y = std::max(y0, area_.a.y); y <= std::min(y1, area_.b.y - 1);
+         ++y) {
+      const uint8_t bits = (y > y0 ? kJoinUp : 0) | (y < y1 ? kJoinDown : 0);
+      Mark(x0, y, bits);
+      Mark(x1, y, bits);
+    }
+  }
+};
 
 bool OnIcon(TPoint p, int x) {
   return p.y == 0 && p.x >= x && p.x < x + 3;
@@ -100,8 +121,20 @@ TFrame::TFrame(const TRect& bounds) : TView(bounds) {
 void TFrame::Draw() {
   const int w = std::min(Size.x, kMaxViewWidth);
   const int h = Size.y;
-  if (w <= 0 || h <= 0)
+  // Only what can show is composed: the rows and columns inside every
+  // owner, and the joins one cell further, where the edges look for the
+  // outlines that run into them.
+  TRect visible = GetClipRect();
+  visible.Intersect(TRect(0, 0, w, h));
+  if (visible.Empty())
     return;
+  TRect joinArea = visible;
+  joinArea.Grow(1, 1);
+  joinArea.Intersect(TRect(0, 0, w, h));
+  const OutlineJoins joins(*this, joinArea);
+  const int firstX = std::max(visible.a.x, 1);
+  const int endX = std::min(visible.b.x, w - 1);
+
   const bool active = State & sfActive;
   const bool dragging = State & sfDragging;
   const LineSet& lines = (active && !dragging) ? kDoubleLines : kSingleLines;
@@ -118,73 +151,72 @@ void TFrame::Draw() {
   const auto iconAttr = static_cast<uint8_t>(GetColor(5));
   const uint16_t iconAttrs = static_cast<uint16_t>(iconAttr << 8 | frameAttr);
   const auto* window = dynamic_cast<const TWindow*>(Owner);
-  const std::vector<uint8_t> joins = OutlineJoins(*this, w, h);
-  auto joinsAt = [&](int x, int y) {
-    return joins[static_cast<size_t>(y) * w + x];
-  };
 
   TDrawBuffer b;
   // Top line: outline tees, then title, number and icons over them.
-  b.MoveChar(0, lines.Horizontal, frameAttr, w);
-  b.PutChar(0, lines.TopLeft);
-  b.PutChar(w - 1, lines.TopRight);
-  for (int x = 1; h > 2 && x < w - 1; ++x) {
-    if (joinsAt(x, 1) & kJoinUp)
-      b.PutChar(x, lines.TeeDown);
-  }
-  if (window != nullptr) {
-    const uint8_t flags = window->Flags;
-    const bool numbered = window->Number >= 1 && window->Number <= 9;
-    // The title keeps clear of the icons and the number on both sides, so
-    // it stays centred and in place whether or not the icons show: the
-    // icons end 5 cells from either edge, the number 7 from the right.
-    const int reserve = numbered ? 8 : (flags & (wfClose | wfZoom)) ? 6 : 3;
-    const int room = w - 2 * reserve;
-    if (room > 0) {
-      std::string title = window->GetTitle(room);
-      if (static_cast<int>(title.size()) > room)
-        title.resize(static_cast<size_t>(room));
-      if (!title.empty()) {
-        const int len = static_cast<int>(title.size());
-        const int at = (w - len) / 2;
-        b.MoveChar(at - 1, ' ', titleAttr, 1);
-        b.MoveStr(at, title, titleAttr);
-        b.MoveChar(at + len, ' ', titleAttr, 1);
-      }
+  if (visible.a.y == 0) {
+    b.MoveChar(0, lines.Horizontal, frameAttr, w);
+    b.PutChar(0, lines.TopLeft);
+    b.PutChar(w - 1, lines.TopRight);
+    for (int x = firstX; h > 2 && x < endX; ++x) {
+      if (joins.At(x, 1) & kJoinUp)
+        b.PutChar(x, lines.TeeDown);
     }
-    if (numbered && NumberX(w, flags) > 0)
-      b.MoveChar(NumberX(w, flags), static_cast<uint8_t>('0' + window->Number),
-                 frameAttr, 1);
-    if (active && (flags & wfClose))
-      b.MoveCStr(kCloseIconX, "[~\xFE~]", iconAttrs);
-    // A zoomed window's icon offers to restore it.
-    if (active && (flags & wfZoom))
-      b.MoveCStr(ZoomIconX(w), window->IsZoomed() ? "[~\x12~]" : "[~\x18~]",
-                 iconAttrs);
+    if (window != nullptr) {
+      const uint8_t flags = window->Flags;
+      const bool numbered = window->Number >= 1 && window->Number <= 9;
+      // The title keeps clear of the icons and the number on both sides, so
+      // it stays centred and in place whether or not the icons show: the
+      // icons end 5 cells from either edge, the number 7 from the right.
+      const int reserve = numbered ? 8 : (flags & (wfClose | wfZoom)) ? 6 : 3;
+      const int room = w - 2 * reserve;
+      if (room > 0) {
+        std::string title = window->GetTitle(room);
+        if (static_cast<int>(title.size()) > room)
+          title.resize(static_cast<size_t>(room));
+        if (!title.empty()) {
+          const int len = static_cast<int>(title.size());
+          const int at = (w - len) / 2;
+          b.MoveChar(at - 1, ' ', titleAttr, 1);
+          b.MoveStr(at, title, titleAttr);
+          b.MoveChar(at + len, ' ', titleAttr, 1);
+        }
+      }
+      if (numbered && NumberX(w, flags) > 0)
+        b.MoveChar(NumberX(w, flags),
+                   static_cast<uint8_t>('0' + window->Number), frameAttr, 1);
+      if (active && (flags & wfClose))
+        b.MoveCStr(kCloseIconX, "[~\xFE~]", iconAttrs);
+      // A zoomed window's icon offers to restore it.
+      if (active && (flags & wfZoom))
+        b.MoveCStr(ZoomIconX(w), window->IsZoomed() ? "[~\x12~]" : "[~\x18~]",
+                   iconAttrs);
+    }
+    WriteLine(0, 0, w, 1, b);
   }
-  WriteLine(0, 0, w, 1, b);
 
-  for (int y = 1; y < h - 1; ++y) {
+  for (int y = std::max(visible.a.y, 1); y < std::min(visible.b.y, h - 1);
+       ++y) {
     b.MoveChar(0, ' ', frameAttr, w);
     b.PutChar(0, lines.Vertical);
     b.PutChar(w - 1, lines.Vertical);
-    for (int x = 1; x < w - 1; ++x) {
-      if (const uint8_t c = SingleJoin(joinsAt(x, y)))
+    for (int x = firstX; x < endX; ++x) {
+      if (const uint8_t c = SingleJoin(joins.At(x, y)))
         b.PutChar(x, c);
     }
-    if (w > 2 && (joinsAt(1, y) & kJoinLeft))
+    if (w > 2 && (joins.At(1, y) & kJoinLeft))
       b.PutChar(0, lines.TeeRight);
-    if (w > 2 && (joinsAt(w - 2, y) & kJoinRight))
+    if (w > 2 && (joins.At(w - 2, y) & kJoinRight))
       b.PutChar(w - 1, lines.TeeLeft);
     WriteLine(0, y, w, 1, b);
   }
 
-  if (h > 1) {
+  if (h > 1 && visible.b.y == h) {
     b.MoveChar(0, lines.Horizontal, frameAttr, w);
     b.PutChar(0, lines.BottomLeft);
     b.PutChar(w - 1, lines.BottomRight);
-    for (int x = 1; h > 2 && x < w - 1; ++x) {
-      if (joinsAt(x, h - 2) & kJoinDown)
+    for (int x = firstX; h > 2 && x < endX; ++x) {
+      if (joins.At(x, h - 2) & kJoinDown)
         b.PutChar(x, lines.TeeUp);
     }
     if (window != nullptr && active && (window->Flags & wfGrow) && w >= 2) {

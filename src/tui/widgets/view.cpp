@@ -495,6 +495,12 @@ void TView::WriteCells(int x, int y, int count, const TScreenCell* cells) {
       return;
     const TGroup* g = v->Owner;
     pos += v->Origin;
+    // Clipped first, so that a line far wider than its owners costs what
+    // shows of it.
+    lo = std::max(lo, -pos.x);
+    hi = std::min(hi, g->Size.x - pos.x);
+    if (lo >= hi || pos.y < 0 || pos.y >= g->Size.y)
+      return;
     for (int j = g->IndexOf(v) + 1; j < g->SubViewCount(); ++j) {
       const TView* front = g->SubViewAt(j);
       if (!(front->State & sfVisible))
@@ -514,10 +520,6 @@ void TView::WriteCells(int x, int y, int count, const TScreenCell* cells) {
         }
       }
     }
-    lo = std::max(lo, -pos.x);
-    hi = std::min(hi, g->Size.x - pos.x);
-    if (lo >= hi || pos.y < 0 || pos.y >= g->Size.y)
-      return;
   }
   const auto* root = dynamic_cast<const TGroup*>(v);
   if (root == nullptr || root->Buffer == nullptr || !(root->State & sfVisible))

@@ -20,6 +20,24 @@ constexpr uint16_t kRunningStates =
 // The smallest stored sub-view: its type number.
 constexpr size_t kMinStoredObject = 2;
 
+// No screen is larger than the widest line a view can write, so a loaded
+// view is made to fit one: no side longer than that and no corner further
+// than that from its owner's. The program writes larger bounds only from a
+// terminal wider than any view can draw, and refusing them would lose the
+// whole stored desktop for it; hand-made ones would otherwise cost drawing
+// time in line with the size they claim, not with what shows.
+constexpr int kMaxLoadedExtent = kMaxViewWidth;
+
+TPoint LoadedOrigin(TPoint p) {
+  return {std::clamp(p.x, -kMaxLoadedExtent, kMaxLoadedExtent),
+          std::clamp(p.y, -kMaxLoadedExtent, kMaxLoadedExtent)};
+}
+
+TPoint LoadedSize(TPoint p) {
+  return {std::clamp(p.x, 0, kMaxLoadedExtent),
+          std::clamp(p.y, 0, kMaxLoadedExtent)};
+}
+
 void PutInt16(TStream& s, int value, int lowest = INT16_MIN) {
   s.WriteInt16(static_cast<int16_t>(std::clamp(value, lowest, INT16_MAX)));
 }
@@ -154,8 +172,8 @@ void LoadViewInto(TStream& s, TView& view) {
     s.Error(stFormatError);
   if (!s.Ok())
     return;
-  view.Origin = origin;
-  view.Size = size;
+  view.Origin = LoadedOrigin(origin);
+  view.Size = LoadedSize(size);
   view.Cursor = cursor;
   view.GrowMode = growMode;
   view.DragMode = dragMode;
@@ -227,7 +245,8 @@ void LoadWindowInto(TStream& s, TWindow& window) {
   if (!s.Ok())
     return;
   window.Flags = flags;
-  window.ZoomRect = zoomRect;
+  const TPoint zoomOrigin = LoadedOrigin(zoomRect.a);
+  window.ZoomRect = TRect(zoomOrigin, zoomOrigin + LoadedSize(zoomRect.Size()));
   window.Number = number;
   window.Palette = palette;
   window.Title = std::move(title);

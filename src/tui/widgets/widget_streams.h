@@ -19,6 +19,9 @@
 // program (active, selected, focused, modal, dragging, exposed) are neither
 // stored nor taken from a stream: the group that loads a view makes it
 // current, and the view becomes active when it is shown in an active owner.
+// Loaded bounds (a view's and a window's ZoomRect) are brought within what
+// a screen can have: sides of at most kMaxViewWidth cells, origins at most
+// that far from the owner's; a negative size is a stFormatError.
 //
 // A program's own view classes store their base class with the Store...
 // function and then their own fields, and load in the same order into an
