@@ -103,20 +103,25 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   const int fd = OpenRegularFile(context.Files, fileName, size);
   if (fd < 0)
     return rows;
+  ReadProgress reading(context.Files, context.Progress,
+                       static_cast<uint64_t>(size));
   LineReader::Result result = LineReader::Result::End;
   bool outOfMemory = false;
   try {
-    result = ReadRows(context.Files, fd, size, *rows);
+    result = ReadRows(reading, fd, size, *rows);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
   context.Files.Close(fd);
-  if (outOfMemory) {
+  if (outOfMemory || reading.Cancelled()) {
     // Whatever was read goes before the report asks for memory of its own.
     // The catalog given back is empty, and an empty catalog is never saved,
     // so the file cannot be overwritten with a part of itself.
     rows.reset();
-    context.Failures.Report({std::string(kNoMemoryText), fileName, {}});
+    context.Failures.Report(
+        {std::string(outOfMemory ? kNoMemoryText : kCancelledText),
+         fileName,
+         {}});
     return std::make_unique<FileOrderCollection>();
   }
   if (result == LineReader::Result::Error) {
@@ -127,19 +132,26 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
 
 namespace {
 
-// The rows, each followed by CR LF, in pieces of about kWriteChunk bytes.
-ContentWriter RowsContent(const FileOrderCollection& rows) {
-  return [&rows](const std::function<bool(std::string_view)>& emit) {
+// The rows, each followed by CR LF, in pieces of about kWriteChunk bytes;
+// before each piece, progress (when there is one) is told how many rows
+// are done, and stops the content when it says so.
+ContentWriter RowsContent(const FileOrderCollection& rows,
+                          ProgressFunction progress = {}) {
+  return [&rows, progress = std::move(progress)](
+             const std::function<bool(std::string_view)>& emit) {
     std::string buffer;
     buffer.reserve(kWriteChunk + 260);
     bool ok = true;
+    uint64_t done = 0;
+    const auto total = static_cast<uint64_t>(rows.Count());
     const auto append = [&](const char* row) {
       if (!ok)
         return;
       buffer += StrOf(row);
       buffer += "\r\n";
+      ++done;
       if (buffer.size() >= kWriteChunk) {
-        ok = emit(buffer);
+        ok = (!progress || progress(done, total)) && emit(buffer);
         buffer.clear();
       }
     };
@@ -156,9 +168,21 @@ constexpr int kRecoveryNames = 1000;
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
                       const FileContext& context) {
-  const ContentWriter content = RowsContent(rows);
+  bool cancelled = false;
+  ProgressFunction progress;
+  if (context.Progress) {
+    progress = [&](uint64_t done, uint64_t total) {
+      cancelled = !context.Progress(done, total);
+      return !cancelled;
+    };
+  }
+  const ContentWriter content = RowsContent(rows, std::move(progress));
   const SaveOutcome outcome =
       SaveFileSafely(context.Files, fileName, content, context.SpareDir);
+  // A write the user stopped needs no message, unless the old content
+  // could not be put back.
+  if (cancelled && outcome.KeptCopy.empty())
+    return false;
   switch (outcome.Result) {
     case SaveResult::Saved:
       return true;

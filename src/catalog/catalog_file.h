@@ -13,7 +13,8 @@
 // regular file, gives an empty catalog and no message; a read failure is
 // reported and keeps the rows read before it. A file whose rows do not fit
 // in memory gives an empty catalog, reported as "Not enough memory to read
-// the file". Empty lines are skipped.
+// the file", and so does a read that the context's Progress stopped,
+// reported as "Reading cancelled". Empty lines are skipped.
 std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
     const FileContext& context);
@@ -21,6 +22,8 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
 // Writes rows in the collection's order, each followed by CR LF, replacing
 // the file only once every row is safely written. True when the file now
 // holds every row; failures are reported as "Open error" or "Write error".
+// A write that the context's Progress stopped fails without a message and
+// leaves the file as it was.
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
                       const FileContext& context);

@@ -2,6 +2,8 @@
 // knows no screen, so it hands over the failure text and the file name.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@ inline constexpr std::string_view kOpenErrorText = "Open error";
 inline constexpr std::string_view kWriteErrorText = "Write error";
 inline constexpr std::string_view kNoMemoryText =
     "Not enough memory to read the file";
+inline constexpr std::string_view kCancelledText = "Reading cancelled";
 
 struct FileFailure {
   std::string Text;      // one of the texts above
@@ -31,11 +34,58 @@ class FailureSink {
 // centred file name, then where the old content is kept when it is.
 std::string FailureMessage(const FileFailure& failure);
 
+// Told how many of a file's total bytes (rows, for a write) are done, now
+// and then while a long read or write runs; false stops it.
+using ProgressFunction = std::function<bool(uint64_t done, uint64_t total)>;
+
 // What the catalog's file operations work with: the files and where their
-// failures go, and a directory for a copy of old content when none can be
-// made beside the file.
+// failures go, a directory for a copy of old content when none can be
+// made beside the file, and whom to tell how far a read or write has come
+// (none when empty).
 struct FileContext {
   FileSystem& Files;
   FailureSink& Failures;
   std::string SpareDir;
+  ProgressFunction Progress = {};
+};
+
+// The files of a read as a reader sees them: every call goes to files,
+// and the reads of a file of total bytes also tell progress how far they
+// have come, about once a MiB. Once progress says stop, reads fail with
+// ECANCELED and Cancelled() is true.
+class ReadProgress : public FileSystem {
+ public:
+  ReadProgress(FileSystem& files,
+               const ProgressFunction& progress,
+               uint64_t total)
+      : files_(files), progress_(progress), total_(total) {}
+
+  bool Cancelled() const { return cancelled_; }
+
+  int Open(const std::string& path, int flags, mode_t mode) override;
+  ssize_t Read(int fd, void* buffer, std::size_t size) override;
+  ssize_t Write(int fd, const void* buffer, std::size_t size) override;
+  int Fstat(int fd, struct stat& info) override;
+  int Stat(const std::string& path, struct stat& info) override;
+  int Lstat(const std::string& path, struct stat& info) override;
+  int Access(const std::string& path, int mode) override;
+  ssize_t Readlink(const std::string& path, std::string& target) override;
+  int Fsync(int fd) override;
+  int Close(int fd) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Unlink(const std::string& path) override;
+  int Fchmod(int fd, mode_t mode) override;
+  int Fchown(int fd, uid_t owner, gid_t group) override;
+  bool ListDirectory(const std::string& path,
+                     std::vector<std::string>& names) override;
+  int ChangeDirectory(const std::string& path) override;
+  int GetCurrentDirectory(std::string& path) override;
+
+ private:
+  FileSystem& files_;
+  const ProgressFunction& progress_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  uint64_t told_ = 0;
+  bool cancelled_ = false;
 };

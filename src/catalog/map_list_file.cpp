@@ -149,17 +149,22 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
       return list;
   }
 
+  ReadProgress reading(context.Files, context.Progress,
+                       static_cast<uint64_t>(size));
   LineReader::Result result = LineReader::Result::End;
   bool outOfMemory = false;
   try {
-    result = ReadLines(context.Files, fd, size, *list);
+    result = ReadLines(reading, fd, size, *list);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
   context.Files.Close(fd);
-  if (outOfMemory) {
+  if (outOfMemory || reading.Cancelled()) {
     list->FreeAll();
-    context.Failures.Report({std::string(kNoMemoryText), mapName, {}});
+    context.Failures.Report(
+        {std::string(outOfMemory ? kNoMemoryText : kCancelledText),
+         mapName,
+         {}});
   } else if (result == LineReader::Result::Error) {
     context.Failures.Report({std::string(kReadErrorText), mapName, {}});
   }

@@ -16,7 +16,8 @@ std::string MapListFileName(const std::string& catalogFileName);
 // code kept. No file gives an empty list and no message; when no file has
 // exactly the derived name, one in the same directory whose name differs
 // only in letter case is read. A read failure is reported with the map list
-// name and keeps the lines read before it.
+// name and keeps the lines read before it; a read that the context's
+// Progress stopped gives an empty list, reported as "Reading cancelled".
 std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
                                          const FileContext& context);
 

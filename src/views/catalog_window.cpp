@@ -16,6 +16,7 @@
 #include "tui/widgets/status_line.h"
 #include "views/catalog_commands.h"
 #include "views/counted_key.h"
+#include "views/progress_box.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void CatalogWindow::ResetState() {
 
 void CatalogWindow::ClearCatalog() {
   FileName.clear();
+  OnDisk = {};
   NewList(std::make_unique<FileOrderCollection>());
   SetMapList(std::make_unique<::MapList>());
   ResetState();
@@ -108,30 +110,47 @@ bool CatalogWindow::AskFileName(std::string_view title,
 }
 
 void CatalogWindow::ReadCatalog() {
-  // Failures go on to be shown; when the catalog did not fit in memory the
-  // window is also left without a name, so that the empty catalog it got
-  // can never be written over the file.
-  class NoticeNoMemory : public FailureSink {
+  // Failures go on to be shown, but for a read the user stopped, who knows
+  // of it already. When the catalog did not fit in memory or its read was
+  // stopped, the window is also left without a name, so that the empty
+  // catalog it got can never be written over the file.
+  class NoticeEmptied : public FailureSink {
    public:
-    explicit NoticeNoMemory(FailureSink& next) : next_(next) {}
+    explicit NoticeEmptied(FailureSink& next) : next_(next) {}
     void Report(const FileFailure& failure) override {
-      NoMemory |= failure.Text == kNoMemoryText;
-      next_.Report(failure);
+      const bool cancelled = failure.Text == kCancelledText;
+      Emptied |= cancelled || failure.Text == kNoMemoryText;
+      if (!cancelled)
+        next_.Report(failure);
     }
-    bool NoMemory = false;
+    bool Emptied = false;
 
    private:
     FailureSink& next_;
   };
-  NoticeNoMemory failures(Services.Failures);
-  const FileContext context{Services.Files, failures, Services.SpareDir};
-  NewList(ReadCatalogFile(FileName, context));
-  if (failures.NoMemory) {
+  // Taken before the read, so that a write by someone else while it runs
+  // counts as a change.
+  OnDisk = StatFile(FileName);
+  NoticeEmptied failures(Services.Failures);
+  FileContext context{Services.Files, failures, Services.SpareDir};
+  {
+    FileProgress reading("Reading", FileName, ProgressDelay);
+    context.Progress = reading.Function();
+    NewList(ReadCatalogFile(FileName, context));
+  }
+  if (failures.Emptied) {
     FileName.clear();
+    OnDisk = {};
     SetMapList(std::make_unique<::MapList>());
     return;
   }
-  SetMapList(ReadMapListFile(FileName, context));
+  {
+    // A stopped read of the map list leaves the catalog without
+    // descriptions, and the window as read.
+    FileProgress reading("Reading", MapListFileName(FileName), ProgressDelay);
+    context.Progress = reading.Function();
+    SetMapList(ReadMapListFile(FileName, context));
+  }
   // A save of this file that was cut short while it rewrote the file in
   // place left the earlier content beside it: say where, before a save of
   // the window can replace the file again.
@@ -170,9 +189,42 @@ void CatalogWindow::SaveCatalog() {
     SaveCatalogAs();
     return;
   }
-  if (WriteCatalogFile(FileName, *Rows(), Services.Context()))
+  if (!MayOverwrite(FileName))
+    return;
+  FileProgress writing("Writing", FileName, ProgressDelay);
+  FileContext context = Services.Context();
+  context.Progress = writing.Function();
+  if (WriteCatalogFile(FileName, *Rows(), context)) {
+    OnDisk = StatFile(FileName);
     SetModified(false);
+  }
   DrawView();
+}
+
+CatalogWindow::DiskState CatalogWindow::StatFile(
+    const std::string& name) const {
+  struct stat info {};
+  if (Services.Files.Stat(name, info) != 0)
+    return {};
+  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool CatalogWindow::MayOverwrite(const std::string& name) {
+  const DiskState now = StatFile(name);
+  // A file deleted since has nothing to lose: it is simply written again.
+  if (!now.Exists)
+    return true;
+  if (OnDisk.Exists && now.Device == OnDisk.Device &&
+      now.Inode == OnDisk.Inode && now.Size == OnDisk.Size &&
+      now.Modified.tv_sec == OnDisk.Modified.tv_sec &&
+      now.Modified.tv_nsec == OnDisk.Modified.tv_nsec)
+    return true;
+  return MessageBox(
+             "\x03"
+             "The file has changed on disk since it was read.\r\x03"
+             "Overwrite it?\r\r\x03" +
+                 DisplayName(name),
+             mfWarning | mfYesButton | mfNoButton) == cmYes;
 }
 
 void CatalogWindow::SaveCatalogAs() {
@@ -181,10 +233,16 @@ void CatalogWindow::SaveCatalogAs() {
   std::string name = FileName;
   if (!AskFileName("Save File", kSaveHistory, name))
     return;
+  if (name == FileName && !MayOverwrite(name))
+    return;
+  FileProgress writing("Writing", name, ProgressDelay);
+  FileContext context = Services.Context();
+  context.Progress = writing.Function();
   // A failed write leaves the window as it was, modified and under its old
   // name, so that closing it still asks.
-  if (!WriteCatalogFile(name, *Rows(), Services.Context()))
+  if (!WriteCatalogFile(name, *Rows(), context))
     return;
+  OnDisk = StatFile(name);
   FileName = name;
   SetModified(false);
   ResetState();

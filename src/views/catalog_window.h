@@ -11,6 +11,9 @@
 // loaded window reads its catalog again from that file.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include "text/fixed_string.h"
 #include "views/catalog_services.h"
 #include "views/list_window.h"
+#include "views/progress_box.h"
 
 inline constexpr uint16_t kCatalogWindowStreamType = 10050;
 // The longest catalog file name: the stored field holds 79 characters.
@@ -62,10 +66,13 @@ class CatalogWindow : public CollectionListWindow {
   // does not exist gives an empty catalog under that name.
   void OpenCatalog();
   // Reads the catalog file name (a full path) in place of the window's
-  // catalog, as Open does with the name chosen.
+  // catalog, as Open does with the name chosen. A read that Esc stops
+  // leaves an empty catalog without a name.
   void OpenFile(const std::string& name);
   // Writes the rows to the catalog file (Save File first when the catalog
-  // has no name). An empty catalog is never written.
+  // has no name). An empty catalog is never written; a file that another
+  // program changed since the window read or saved it is overwritten only
+  // when the user says so.
   void SaveCatalog();
   void SaveCatalogAs();
   void ShowFileNameOrder();
@@ -115,17 +122,37 @@ class CatalogWindow : public CollectionListWindow {
   FixedString<3> FindMapText;
   bool Modified = false;
   uint8_t Order = kFileNameOrder;
+  // How long a read or write of the catalog's files runs before its
+  // progress shows and Esc can stop it.
+  std::chrono::milliseconds ProgressDelay = kProgressDelay;
 
  private:
+  // What the window last knew of its file on disk, to tell whether
+  // someone else has written it since.
+  struct DiskState {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified {};
+  };
+
   friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
   friend void LoadCatalogWindowInto(TStream& s, CatalogWindow& window);
 
   // Reads the catalog file FileName and its map list.
   void ReadCatalog();
+  // The state of the file name now.
+  DiskState StatFile(const std::string& name) const;
+  // False when name changed on disk since the window knew it and the user
+  // does not want it overwritten.
+  bool MayOverwrite(const std::string& name);
   // Runs the file dialog on name; false when it was cancelled.
   bool AskFileName(std::string_view title,
                    uint8_t historyId,
                    std::string& name);
+
+  DiskState OnDisk;
 };
 
 // Registers the catalog window with the object streams; the list windows

@@ -466,7 +466,9 @@ TEST(AppKeys, F2AndTheStatusLineSaveTheFocusedCatalog) {
   ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
   s->Key("F2");
   EXPECT_TRUE(WaitForBytes(*s, run.Path("ORDERS.QVN"), Rows({kAlpha, kZeta})));
-  run.Write("ORDERS.QVN", kZeta + "\r\n" + kAlpha);
+  // Gone from the disk, the file is simply written again (one changed by
+  // another program would make the save ask first).
+  std::filesystem::remove(run.Path("ORDERS.QVN"));
   const int col = e2e::ColumnOf(s->RowText(24), "F2 Save");
   ASSERT_GE(col, 0);
   s->Click(e2e::Button::kLeft, 24, col + 4);

@@ -24,6 +24,7 @@ using e2e::Wheel;
 using test::QuirvaneRun;
 using test::Quit;
 using test::Rows;
+using test::Where;
 
 // The program's one window fills the desktop: its title on line 1, its
 // rows from line 2 down to the line above its bottom frame line, which
@@ -518,6 +519,30 @@ TEST(CatalogWindow, FileNewEmptiesTheWindow) {
   EXPECT_FALSE(VerticalBarShown(*s));
   EXPECT_FALSE(HorizontalBarShown(*s));
   EXPECT_EQ(run.Read("CAT.QVN"), FourRows());
+  Quit(*s);
+}
+
+// A read that runs long shows its progress with the file's name; Esc stops
+// it and leaves the window empty and untitled, so that nothing can be
+// saved over the file. The file is sparse: it takes no room on disk.
+TEST(CatalogWindow, ALongReadShowsItsProgressAndEscStopsIt) {
+  QuirvaneRun run;
+  run.Write("BIG.QVN", "");
+  constexpr std::uintmax_t kSize = std::uintmax_t{20} << 30;
+  std::filesystem::resize_file(run.Path("BIG.QVN"), kSize);
+  auto s = run.Start({"BIG"});
+  ASSERT_TRUE(s->WaitForText("Reading")) << s->Dump();
+  EXPECT_TRUE(s->WaitForText(PathOf(run, "BIG.QVN"))) << s->Dump();
+  EXPECT_TRUE(s->WaitForText("%")) << s->Dump();
+  EXPECT_TRUE(s->WaitForText("Esc cancels")) << s->Dump();
+  ASSERT_TRUE(s->Key("Esc"));
+  ASSERT_TRUE(s->WaitForTextGone("Reading", Millis(30000))) << s->Dump();
+  ASSERT_TRUE(s->WaitQuiet(Millis(100)));
+  EXPECT_EQ(s->RowText(kTitleLine).find(' '), std::string::npos) << s->Dump();
+  for (int line = kFirstLine; line <= LastLine(*s); ++line)
+    EXPECT_EQ(Line(*s, line), "") << s->Dump();
+  EXPECT_EQ(Where(*s, "Error").first, -1) << "no message\n" << s->Dump();
+  EXPECT_EQ(std::filesystem::file_size(run.Path("BIG.QVN")), kSize);
   Quit(*s);
 }
 

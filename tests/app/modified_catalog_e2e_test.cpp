@@ -1,8 +1,8 @@
 // The life of a changed catalog as a user meets it: the mark in the
 // title, the question before changes are lost, saving one window or all,
-// a save that fails, and the recovery copies written when the program is
-// told to end. The real program runs in a pseudo terminal; the catalog
-// files are read back after each step.
+// a save that fails, a file written elsewhere meanwhile, and the recovery
+// copies written when the program is told to end. The real program runs in
+// a pseudo terminal; the catalog files are read back after each step.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -230,6 +230,38 @@ TEST(ModifiedCatalog, TheTitleIsMarkedUntilF2SavesIt) {
   ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
   EXPECT_EQ(run.Read("CAT.QVN"), Rows({kAlpha, kMid, kZeta}));
   // Nothing left to ask about.
+  test::Quit(*s);
+}
+
+// Another instance wrote the catalog after this one read it: F2 asks
+// before overwriting, No keeps the other's file and the window's changes,
+// Yes writes.
+TEST(ModifiedCatalog, F2AsksBeforeOverwritingAFileWrittenElsewhere) {
+  QuirvaneRun run;
+  run.Write("CAT.QVN", Rows({kZeta, kAlpha}));
+  const std::string path = FullPath(run, "CAT.QVN");
+  auto s = run.Start({"CAT"});
+  ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
+  AddRow(*s, "mid.txt", "c12");
+  ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, true)));
+  run.Write("CAT.QVN", Rows({kZeta}));
+  s->Key("F2");
+  ASSERT_TRUE(s->WaitForText("The file has changed on disk since it was read."))
+      << s->Dump();
+  EXPECT_TRUE(s->WaitForText("Overwrite it?"));
+  EXPECT_NE(Where(*s, " Warning ").first, -1) << s->Dump();
+  EXPECT_NE(Where(*s, path, 3).first, -1) << s->Dump();
+  s->Key("n");
+  ASSERT_TRUE(s->WaitForTextGone("Overwrite it?"));
+  EXPECT_TRUE(s->WaitForTextOnRow(1, Title(path, true)));
+  EXPECT_EQ(run.Read("CAT.QVN"), Rows({kZeta}));
+
+  s->Key("F2");
+  ASSERT_TRUE(s->WaitForText("Overwrite it?"));
+  s->Key("y");
+  ASSERT_TRUE(s->WaitForTextGone("Overwrite it?"));
+  EXPECT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
+  EXPECT_EQ(run.Read("CAT.QVN"), Rows({kAlpha, kMid, kZeta}));
   test::Quit(*s);
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generated_file.h"
@@ -19,6 +22,14 @@
 namespace {
 
 using Rows = std::vector<std::string>;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class CatalogFileTest : public ::testing::Test {
  protected:
@@ -305,6 +316,102 @@ TEST_F(CatalogFileTest, FailedSavesAreReportedAndLeaveTheOldFile) {
   const std::string nowhere = dir / "NO-SUCH-DIR/CAT.QVN";
   EXPECT_FALSE(WriteCatalogFile(nowhere, *rows, {files, messages, {}}));
   EXPECT_EQ(messages.messages, Rows{"\x03Open error\r\r\x03" + nowhere});
+}
+
+// The calls a Progress received, stopping the work at the call numbered
+// StopAt (1-based; 0 never).
+struct ProgressCalls {
+  ProgressFunction Function() {
+    return [this](uint64_t done, uint64_t total) {
+      Calls.push_back({done, total});
+      return static_cast<int>(Calls.size()) != StopAt;
+    };
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> Calls;
+  int StopAt = 0;
+};
+
+// done rises through each call, total stays what it was.
+void ExpectRising(const ProgressCalls& progress, uint64_t total) {
+  uint64_t last = 0;
+  for (const auto& [done, of] : progress.Calls) {
+    EXPECT_GT(done, last);
+    EXPECT_LE(done, of);
+    EXPECT_EQ(of, total);
+    last = done;
+  }
+}
+
+std::string NumberedLine(uint64_t i) {
+  char line[32];
+  std::snprintf(line, sizeof line, "R%07u TXT A01\r\n",
+                static_cast<unsigned>(i));
+  return line;
+}
+
+TEST(CatalogFileProgress, AReadTellsHowFarItHasComeAndCanBeStopped) {
+  TempDir dir;
+  constexpr off_t kSize = off_t{10} << 20;
+  GeneratedFile file(dir / "BIG.QVN", kSize, NumberedLine);
+  RecordingSink sink;
+  ProgressCalls progress;
+  auto rows =
+      ReadCatalogFile(dir / "BIG.QVN", {file, sink, {}, progress.Function()});
+  EXPECT_EQ(rows->Count(), kSize / 18 + 1) << "the last row cut short";
+  ASSERT_GE(progress.Calls.size(), 5u) << "about once a MiB";
+  EXPECT_LE(progress.Calls.size(), 20u);
+  ExpectRising(progress, kSize);
+  EXPECT_EQ(progress.Calls.back().first, static_cast<uint64_t>(kSize));
+  EXPECT_TRUE(sink.messages.empty());
+
+  // Stopped, the read gives an empty catalog, says so, and reads no more.
+  ProgressCalls stopping;
+  stopping.StopAt = 3;
+  rows =
+      ReadCatalogFile(dir / "BIG.QVN", {file, sink, {}, stopping.Function()});
+  EXPECT_EQ(rows->Count(), 0);
+  EXPECT_EQ(stopping.Calls.size(), 3u);
+  EXPECT_EQ(sink.messages,
+            Rows{"\x03Reading cancelled\r\r\x03" + (dir / "BIG.QVN")});
+  EXPECT_EQ(file.Closes, file.Opens);
+}
+
+TEST(CatalogFileProgress, AStoppedWriteLeavesTheOldFileAndNothingBesideIt) {
+  auto rows = std::make_unique<FileOrderCollection>();
+  constexpr int kRows = 200000;
+  for (int i = 0; i < kRows; ++i) {
+    std::string line = NumberedLine(static_cast<uint64_t>(i));
+    line.resize(line.size() - 2);
+    rows->AtInsert(rows->Count(), rows->NewRow(line));
+  }
+  const std::string old = "OLD      TXT A01\r\n";
+  // The file alone, and with a second hard link, which makes the save
+  // rewrite it in place.
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "rewritten in place" : "replaced by rename");
+    TempDir dir;
+    WriteBytes(dir / "CAT.QVN", old);
+    if (linked)
+      std::filesystem::create_hard_link(dir / "CAT.QVN", dir / "LINK.QVN");
+    const std::vector<std::string> before = Names(dir.Path());
+    FaultyFiles files;
+    RecordingSink sink;
+    ProgressCalls progress;
+    ASSERT_TRUE(WriteCatalogFile(dir / "WHOLE.QVN", *rows,
+                                 {files, sink, {}, progress.Function()}));
+    ASSERT_GE(progress.Calls.size(), 5u);
+    ExpectRising(progress, kRows);
+    std::filesystem::remove(dir / "WHOLE.QVN");
+
+    ProgressCalls stopping;
+    stopping.StopAt = 2;
+    EXPECT_FALSE(WriteCatalogFile(dir / "CAT.QVN", *rows,
+                                  {files, sink, {}, stopping.Function()}));
+    EXPECT_EQ(stopping.Calls.size(), 2u);
+    EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
+    EXPECT_EQ(Names(dir.Path()), before);
+    EXPECT_TRUE(sink.messages.empty()) << "the user stopped it: no message";
+  }
 }
 
 TEST(FailureMessage, NamesTheKeptCopyWhenThereIsOne) {

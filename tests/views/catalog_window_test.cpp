@@ -1,20 +1,23 @@
 // The catalog window on a running application over an in-memory terminal:
 // rows inserted and deleted in both orders, the modified mark in the
 // title, the question before changes are lost and each answer to it,
-// saving and Save as, also when the write fails, the broadcasts of Save
-// all and Close all, the commands each draw enables, the count of catalog
-// windows, the recovery copies written when the program is made to end,
-// and the stored form that brings a window back with its catalog read
-// again.
+// saving and Save as, also when the write fails or the file changed on
+// disk since it was read, the broadcasts of Save all and Close all, the
+// commands each draw enables, the count of catalog windows, the recovery
+// copies written when the program is made to end, and the stored form that
+// brings a window back with its catalog read again.
 #include "views/catalog_window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +245,54 @@ TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
   app.Desktop->Delete(window);
 }
 
+// A read or write that runs long shows its progress, here at once, and
+// Esc stops it; other keys do not.
+TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
+  const std::string big = dir / "BIG.QVN";
+  WriteBytes(big, "");
+  std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
+  CatalogWindow* w = NewWindow();
+  w->ProgressDelay = std::chrono::milliseconds(0);
+  ThenKey(CharKeyCode('x'));
+  ThenKey(kbEsc);
+  w->OpenFile(big);
+  ASSERT_EQ(Shown.size(), 2u);
+  const std::string box = ShownText(0);
+  EXPECT_NE(box.find("Reading"), std::string::npos) << box;
+  EXPECT_NE(box.find(big), std::string::npos) << box;
+  EXPECT_NE(box.find("0%"), std::string::npos) << box;
+  EXPECT_NE(box.find("Esc cancels"), std::string::npos) << box;
+  // Empty and without a name, so that no save can reach the file.
+  EXPECT_EQ(w->FileName, "");
+  EXPECT_EQ(w->Title, "");
+  EXPECT_EQ(w->List->Count(), 0);
+  EXPECT_TRUE(sink.messages.empty()) << "the user stopped it";
+  EXPECT_EQ(TProgram::Desktop->SubViewCount(), 2) << "the box is gone";
+  EXPECT_EQ(TProgram::Desktop->Current, w);
+
+  // A stopped write fails as any failed write does: the file as it was,
+  // the window modified.
+  Shown.clear();
+  Texts rows;
+  for (int i = 100000; i < 200000; ++i)
+    rows.push_back(Row("R" + std::to_string(i), "TXT", "A01"));
+  CatalogWindow* many = Opened("MANY.QVN", rows);
+  many->InsertRow(kBeta);
+  many->SetModified(true);
+  many->ProgressDelay = std::chrono::milliseconds(0);
+  ThenKey(kbEsc);
+  many->SaveCatalog();
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(ShownText(0).find("Writing"), std::string::npos) << ShownText(0);
+  EXPECT_TRUE(many->IsModified());
+  EXPECT_EQ(ReadBytes(dir / "MANY.QVN"), FileBytes(rows));
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "nothing left beside the files";
+}
+
 TEST_F(CatalogFixture, TheTitleMarksUnsavedChanges) {
   CatalogWindow* nameless = NewWindow();
   EXPECT_EQ(nameless->Title, "");
@@ -298,16 +349,18 @@ TEST_F(CatalogFixture, ClosingOrQuittingAModifiedCatalogAsksFirst) {
   for (const Question& c : cases) {
     Shown.clear();
     const bool named = c.Catalog != Kind::Nameless;
-    CatalogWindow* w = named ? Opened("CAT.QVN", {kBeta, kDelta}) : NewWindow();
+    // The file holds other rows than the window, to see whether the save
+    // wrote it.
+    CatalogWindow* w = named ? Opened("CAT.QVN", {kGamma}) : NewWindow();
+    if (named)
+      w->DeleteCurrentRow();
     if (c.Catalog == Kind::Nameless) {
       w->InsertRow(kBeta);
-    } else if (c.Catalog == Kind::Emptied) {
-      while (w->DeleteCurrentRow()) {
-      }
+    } else if (c.Catalog == Kind::Named) {
+      w->InsertRow(kBeta);
+      w->InsertRow(kDelta);
     }
     w->SetModified(true);
-    // A file with other rows, to see whether the save wrote it.
-    WriteBytes(dir / "CAT.QVN", FileBytes({kGamma}));
     for (KeyCode answer : c.Answers)
       ThenKey(answer);
 
@@ -404,6 +457,126 @@ TEST_F(CatalogFixture, AFailedSaveAsChangesNothingInTheWindow) {
   w->SaveCatalogAs();
   EXPECT_TRUE(w->IsModified());
   EXPECT_EQ(w->FileName, dir / "NEW.QVN");
+}
+
+// Another program's write of the catalog file since the window read it:
+// each changes what stat tells in its own way.
+struct DiskChange {
+  const char* Name;
+  std::function<void(const std::string& path)> Change;
+  bool Asks;
+};
+
+TEST_F(CatalogFixture, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
+  const DiskChange cases[] = {
+      {"untouched", [](const std::string&) {}, false},
+      {"rewritten, another size",
+       [](const std::string& path) { WriteBytes(path, FileBytes({kGamma})); },
+       true},
+      {"replaced by a file of the same size",
+       [](const std::string& path) {
+         WriteBytes(path + ".tmp", FileBytes({kDelta}));
+         std::filesystem::rename(path + ".tmp", path);
+       },
+       true},
+      {"only its modification time",
+       [](const std::string& path) {
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 6789}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       },
+       true},
+      {"deleted",
+       [](const std::string& path) { std::filesystem::remove(path); }, false},
+  };
+  const KeyCode yes = CharKeyCode('y');
+  const KeyCode no = CharKeyCode('n');
+  for (const DiskChange& c : cases) {
+    for (const KeyCode answer : {no, yes}) {
+      SCOPED_TRACE(std::string(c.Name) + (answer == yes ? ", yes" : ", no"));
+      Shown.clear();
+      CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+      w->InsertRow(kDelta);
+      w->SetModified(true);
+      const std::string path = dir / "CAT.QVN";
+      c.Change(path);
+      const bool existed = std::filesystem::exists(path);
+      const std::string before = existed ? ReadBytes(path) : "";
+      if (c.Asks)
+        ThenKey(answer);
+      w->SaveCatalog();
+      ASSERT_EQ(Shown.size(), c.Asks ? 1u : 0u);
+      if (c.Asks) {
+        const std::string box = ShownText(0);
+        EXPECT_NE(box.find("Warning"), std::string::npos) << box;
+        EXPECT_NE(box.find("The file has changed on disk since it was read."),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("Overwrite it?"), std::string::npos) << box;
+        EXPECT_NE(box.find(path), std::string::npos) << box;
+        EXPECT_EQ(box.find("Cancel"), std::string::npos) << box;
+      }
+      const bool written = !c.Asks || answer == yes;
+      EXPECT_EQ(w->IsModified(), !written);
+      EXPECT_EQ(ReadBytes(path), written ? FileBytes({kBeta, kDelta}) : before);
+      EXPECT_TRUE(sink.messages.empty());
+      // The window's own save is no change: the next one asks nothing.
+      if (written) {
+        Shown.clear();
+        w->InsertRow(kGamma);
+        w->SetModified(true);
+        w->SaveCatalog();
+        EXPECT_TRUE(Shown.empty());
+        EXPECT_EQ(ReadBytes(path), FileBytes({kBeta, kDelta, kGamma}));
+      }
+      w->SetModified(false);
+      w->Close();
+    }
+  }
+}
+
+TEST_F(CatalogFixture, EverySaveOfTheSameNameAsksAboutAChangedFile) {
+  const std::string path = dir / "NEW.QVN";
+  CatalogWindow* w = NewWindow();
+  w->OpenFile(path);  // no file yet: an empty catalog under that name
+  w->InsertRow(kBeta);
+  w->SetModified(true);
+  // A file made since the window found none counts as changed too.
+  WriteBytes(path, FileBytes({kGamma}));
+
+  // The Yes of "Save changes?", then No to overwriting: the window stays.
+  ThenKey(CharKeyCode('y'));
+  ThenKey(CharKeyCode('n'));
+  EXPECT_FALSE(w->Valid(cmClose));
+  ASSERT_EQ(Shown.size(), 2u);
+  EXPECT_NE(ShownText(1).find("Overwrite it?"), std::string::npos);
+  // Save all.
+  ThenKey(CharKeyCode('n'));
+  Message(TProgram::Desktop, evBroadcast, cmSaveCatalog, nullptr);
+  ASSERT_EQ(Shown.size(), 3u);
+  EXPECT_NE(ShownText(2).find("Overwrite it?"), std::string::npos);
+  // Save as to the same name.
+  ThenType(path);
+  ThenKey(CharKeyCode('n'));
+  w->SaveCatalogAs();
+  ASSERT_EQ(Shown.size(), 5u);
+  EXPECT_NE(ShownText(4).find("Overwrite it?"), std::string::npos);
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(ReadBytes(path), FileBytes({kGamma}));
+
+  // Save as to another name asks nothing, and the file saved is the
+  // window's from then on.
+  ThenType(dir / "OTHER.QVN");
+  w->SaveCatalogAs();
+  EXPECT_EQ(Shown.size(), 6u);
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta}));
+  w->InsertRow(kDelta);
+  w->SetModified(true);
+  w->SaveCatalog();
+  EXPECT_EQ(Shown.size(), 6u);
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta, kDelta}));
+  EXPECT_EQ(ReadBytes(path), FileBytes({kGamma}));
+  EXPECT_TRUE(Script.empty());
 }
 
 TEST_F(CatalogFixture, SaveAllAndCloseAllReachEveryCatalogWindow) {

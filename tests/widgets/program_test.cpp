@@ -86,6 +86,33 @@ TEST_F(ProgramFixture, ResizeFollowsTheTerminalAndKeepsWindowsInside) {
   EXPECT_EQ(w->GetBounds(), TRect(0, 0, 40, 10));
 }
 
+TEST_F(ProgramFixture, PollKeyTakesKeysAndKeepsOtherInputForTheEventLoop) {
+  EXPECT_EQ(app.PollKey(0), std::nullopt);
+  EXPECT_EQ(terminal.LastTimeout, 0);
+  terminal.Resize({60, 20});
+  terminal.Mouse(TerminalInput::MouseAction::Press, 5, 5);
+  terminal.Key(kbEsc);
+  EXPECT_EQ(app.PollKey(0), std::nullopt);
+  EXPECT_EQ(app.PollKey(0), std::nullopt);
+  const std::optional<KeyDownEvent> key = app.PollKey(0);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->Code, kbEsc);
+  EXPECT_EQ(app.Size, (TPoint{80, 25})) << "the size change waits";
+
+  // The event loop gets what was kept, in order, before the terminal's.
+  TEvent event;
+  app.GetEvent(event);
+  EXPECT_EQ(event.What, evNothing);
+  EXPECT_EQ(app.Size, (TPoint{60, 20}));
+  app.GetEvent(event);
+  EXPECT_EQ(event.What, evMouseDown);
+  EXPECT_EQ(event.Mouse.Where, (TPoint{5, 5}));
+  terminal.Key(kbDown);
+  app.GetEvent(event);
+  EXPECT_EQ(event.What, evKeyDown);
+  EXPECT_EQ(event.KeyDown.Code, kbDown);
+}
+
 // Every view's bounds under a view, one line each, indented by depth.
 void DescribeLayout(const TView& view, std::ostringstream& out, int depth) {
   const TRect r = view.GetBounds();

@@ -109,6 +109,11 @@ void TProgram::GetEvent(TEvent& event) {
 }
 
 TEvent TProgram::ReadEvent() {
+  if (!held_.empty()) {
+    const TerminalInput input = held_.front();
+    held_.pop_front();
+    return EventOf(input);
+  }
   const auto now = MouseTracker::Clock::now();
   if (auto automatic = mouse_.Auto(now))
     return *automatic;
@@ -122,27 +127,53 @@ TEvent TProgram::ReadEvent() {
       return *automatic;
     return TEvent{};
   }
+  return EventOf(*input);
+}
+
+TEvent TProgram::EventOf(const TerminalInput& input) {
   TEvent event;
-  switch (input->What) {
+  switch (input.What) {
     case TerminalInput::Kind::Key:
       event.What = evKeyDown;
-      event.KeyDown = input->Key;
+      event.KeyDown = input.Key;
       break;
     case TerminalInput::Kind::Mouse:
-      event = mouse_.Report(*input, MouseTracker::Clock::now());
+      event = mouse_.Report(input, MouseTracker::Clock::now());
       break;
     case TerminalInput::Kind::Resize:
       ApplyTerminalSize();
       break;
     case TerminalInput::Kind::Signal:
-      Terminated(input->Signal);
-      // Give the terminal back and end the way the signal asks.
-      terminal_.Suspend();
-      std::signal(input->Signal, SIG_DFL);
-      std::raise(input->Signal);
+      EndBySignal(input.Signal);
       break;
   }
   return event;
+}
+
+void TProgram::EndBySignal(int signal) {
+  Terminated(signal);
+  // Give the terminal back and end the way the signal asks.
+  terminal_.Suspend();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+std::optional<KeyDownEvent> TProgram::PollKey(int timeoutMs) {
+  const std::optional<TerminalInput> input = terminal_.Read(timeoutMs);
+  if (!input)
+    return std::nullopt;
+  switch (input->What) {
+    case TerminalInput::Kind::Key:
+      return input->Key;
+    case TerminalInput::Kind::Signal:
+      EndBySignal(input->Signal);
+      break;
+    case TerminalInput::Kind::Mouse:
+    case TerminalInput::Kind::Resize:
+      held_.push_back(*input);
+      break;
+  }
+  return std::nullopt;
 }
 
 void TProgram::PutEvent(const TEvent& event) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "tui/terminal/terminal.h"
 #include "tui/widgets/group.h"
@@ -58,7 +59,8 @@ class TProgram : public TGroup {
   // Runs whenever no event is waiting, before the screen is shown and the
   // program waits.
   virtual void Idle();
-  // Called when a view could not be made for lack of memory.
+  // Called when a view could not be made, or an event could not be
+  // handled, for lack of memory; does nothing here.
   virtual void OutOfMemory();
   // Called once a termination signal (SIGTERM, SIGHUP, SIGINT) arrives,
   // before the terminal is given back and the program ends by the signal.
@@ -80,6 +82,11 @@ class TProgram : public TGroup {
   void SetScreenMode(uint16_t mode);
   // Shows the screen now, as it stands.
   void FlushScreen();
+  // For work that runs outside the event loop and lets the user stop it:
+  // the next key typed within timeoutMs, or nothing. Other input (mouse
+  // reports, size changes) is kept, in order, for the event loop; a
+  // termination signal is handled at once, as the event loop would.
+  std::optional<KeyDownEvent> PollKey(int timeoutMs);
   // Gives the terminal back for an outside program, and takes it again.
   void Suspend();
   void Resume();
@@ -99,10 +106,17 @@ class TProgram : public TGroup {
   // The next event from the terminal or the mouse timing; evNothing when a
   // wait ended without one.
   TEvent ReadEvent();
+  // The event of one input from the terminal; evNothing for a size change
+  // or a mouse report that makes none.
+  TEvent EventOf(const TerminalInput& input);
+  // Ends the program the way a termination signal asks.
+  void EndBySignal(int signal);
 
   Terminal& terminal_;
   TScreenBuffer screen_;
   MouseTracker mouse_;
   std::deque<TEvent> pending_;
+  // Input that arrived while PollKey looked for keys.
+  std::deque<TerminalInput> held_;
   bool color_ = true;
 };

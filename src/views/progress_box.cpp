@@ -1,0 +1,91 @@
+#include "views/progress_box.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "tui/core/key_codes.h"
+#include "tui/dialogs/static_text.h"
+#include "tui/screen/name_encoding.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/program.h"
+
+namespace {
+
+constexpr int kMinWidth = 52;
+constexpr int kBoxHeight = 9;
+constexpr int kBarWidth = 40;
+// Code page 437's full block and light shade.
+constexpr char kDoneCell = '\xdb';
+constexpr char kLeftCell = '\xb0';
+
+std::string BoxText(std::string_view action,
+                    std::string_view fileName,
+                    uint64_t done,
+                    uint64_t total) {
+  const uint64_t percent =
+      total == 0 ? 100 : std::min<uint64_t>(100, done * 100 / total);
+  const auto filled = static_cast<std::size_t>(percent * kBarWidth / 100);
+  std::string bar(filled, kDoneCell);
+  bar.append(kBarWidth - filled, kLeftCell);
+  return "\x03" + std::string(action) + "\r\x03" + std::string(fileName) +
+         "\r\r\x03" + bar + " " + std::to_string(percent) +
+         "%\r\r\x03"
+         "Esc cancels";
+}
+
+}  // namespace
+
+ProgressBox::ProgressBox(std::string_view action,
+                         std::string_view fileName,
+                         int maxWidth)
+    : TDialog(TRect(0,
+                    0,
+                    std::min(std::max(kMinWidth,
+                                      static_cast<int>(fileName.size()) + 6),
+                             maxWidth),
+                    kBoxHeight),
+              ""),
+      action_(action),
+      fileName_(fileName) {
+  // Shown over the window at work, which keeps the focus.
+  Options &= ~ofSelectable;
+  Options |= ofCentered;
+  text_ = Insert(
+      std::make_unique<TStaticText>(TRect(2, 1, Size.x - 2, kBoxHeight - 1),
+                                    BoxText(action_, fileName_, 0, 1)));
+}
+
+void ProgressBox::SetDone(uint64_t done, uint64_t total) {
+  text_->Text = BoxText(action_, fileName_, done, total);
+  text_->DrawView();
+}
+
+FileProgress::FileProgress(std::string action,
+                           std::string fileName,
+                           std::chrono::milliseconds delay)
+    : action_(std::move(action)),
+      fileName_(DisplayName(fileName)),
+      showAt_(std::chrono::steady_clock::now() + delay) {}
+
+FileProgress::~FileProgress() {
+  if (box_ != nullptr && TProgram::Desktop != nullptr)
+    TProgram::Desktop->Delete(box_);
+}
+
+bool FileProgress::Update(uint64_t done, uint64_t total) {
+  TProgram* program = TProgram::Application;
+  if (program == nullptr || TProgram::Desktop == nullptr ||
+      std::chrono::steady_clock::now() < showAt_)
+    return true;
+  if (box_ == nullptr) {
+    box_ = TProgram::Desktop->Insert(std::make_unique<ProgressBox>(
+        action_, fileName_, TProgram::Desktop->Size.x));
+  }
+  box_->SetDone(done, total);
+  program->FlushScreen();
+  while (const std::optional<KeyDownEvent> key = program->PollKey(0)) {
+    if (key->Code == kbEsc)
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,61 @@
+// The box that shows how far a long read or write of a catalog's file has
+// come, and what lets the user stop it with Esc. The work runs outside the
+// event loop, so the box is drawn and shown from the work's own progress
+// calls, and Esc is looked for there too.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalog/file_failure.h"
+#include "tui/dialogs/dialog.h"
+
+class TStaticText;
+
+// How long a read or write runs before its progress shows.
+inline constexpr std::chrono::milliseconds kProgressDelay{500};
+
+// A dialog on top of the desktop that is never selected: what is done
+// (such as "Reading"), the file's name and a bar with the percentage.
+class ProgressBox : public TDialog {
+ public:
+  // Wide enough for the name, up to maxWidth.
+  ProgressBox(std::string_view action, std::string_view fileName, int maxWidth);
+  // Shows done of total.
+  void SetDone(uint64_t done, uint64_t total);
+
+ private:
+  std::string action_;
+  std::string fileName_;
+  TStaticText* text_;  // a sub-view of the box
+};
+
+// The Progress of one read or write of fileName: once the work has run
+// for delay, a ProgressBox on the program's desktop follows it, and Esc
+// stops it. The box goes when this does. Without a running program the
+// work just runs.
+class FileProgress {
+ public:
+  FileProgress(std::string action,
+               std::string fileName,
+               std::chrono::milliseconds delay = kProgressDelay);
+  ~FileProgress();
+  FileProgress(const FileProgress&) = delete;
+  FileProgress& operator=(const FileProgress&) = delete;
+
+  // False once Esc was pressed.
+  bool Update(uint64_t done, uint64_t total);
+  // Update, as a FileContext's Progress; this must outlive the work.
+  ProgressFunction Function() {
+    return
+        [this](uint64_t done, uint64_t total) { return Update(done, total); };
+  }
+
+ private:
+  std::string action_;
+  std::string fileName_;
+  std::chrono::steady_clock::time_point showAt_;
+  ProgressBox* box_ = nullptr;  // owned by the desktop while shown
+};
