@@ -21,19 +21,14 @@
 namespace {
 
 using e2e::Button;
+using test::Cells;
 using test::QuirvaneRun;
+using test::Row;
 using test::Rows;
+using test::Where;
 
 // The title row of the Add and Delete dialogs on an 80 x 25 screen.
 constexpr int kDialogTop = 7;
-
-// A catalog row: the name in 8 columns, a blank, the extension in 3, a
-// blank, the map code.
-std::string Row(std::string name, std::string ext, const std::string& map) {
-  name.resize(8, ' ');
-  ext.resize(3, ' ');
-  return name + " " + ext + " " + map;
-}
 
 const std::string kZeta = Row("ZETA", "TXT", "A01");
 const std::string kAlpha = Row("ALPHA", "TXT", "B07");
@@ -47,20 +42,6 @@ std::string FullPath(const QuirvaneRun& run, const std::string& name) {
 // modified.
 std::string Title(const std::string& path, bool modified) {
   return modified ? " <" + path + "> " : " " + path + " ";
-}
-
-// Where text first stands on the screen, from row fromRow on, once the
-// program has finished drawing; -1, -1 when nowhere.
-std::pair<int, int> Where(e2e::Session& s,
-                          const std::string& text,
-                          int fromRow = 0) {
-  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
-  for (int row = fromRow; row < s.Rows(); ++row) {
-    const int col = e2e::ColumnOf(s.RowText(row), text);
-    if (col >= 0)
-      return {row, col};
-  }
-  return {-1, -1};
 }
 
 // Adds the row of file and map through the Add dialog.
@@ -89,13 +70,6 @@ void NewWindow(e2e::Session& s, const std::string& name = "") {
   s.Key("Enter");
   ASSERT_TRUE(s.WaitForTextGone(" Open File "));
   ASSERT_TRUE(s.WaitForText(name));
-}
-
-std::string Cells(const e2e::Session& s, int row, int col, int width) {
-  std::string text;
-  for (int c = col; c < col + width; ++c)
-    text += s.CellAt(row, c).Text;
-  return text;
 }
 
 // The "Save changes?" box: a warning with a centred question, an empty
