@@ -23,6 +23,7 @@ using test::ExpectTerminalGivenBack;
 using test::kMenuBarLabel;
 using test::QuirvaneRun;
 using test::Rows;
+using test::WindowCorners;
 
 // Palette indices of menu and status line text, enabled and greyed.
 constexpr int kEnabledInk = test::menu_colours::kNormal & 0x0F;
@@ -59,20 +60,6 @@ std::string UntitledTopLine(int cols) {
   for (int i = 0; i < cols - 10; ++i)
     line += "═";
   return line + "[↕]═╗";
-}
-
-// The top-left corners of the windows on the desktop, as rows and columns,
-// row by row.
-std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
-  std::vector<std::pair<int, int>> corners;
-  for (int row = 1; row < s.Rows() - 1; ++row) {
-    for (int col = 0; col < s.Cols(); ++col) {
-      const std::string cell = s.CellAt(row, col).Text;
-      if (cell == "┌" || cell == "╔")
-        corners.emplace_back(row, col);
-    }
-  }
-  return corners;
 }
 
 // Waits until done holds of the screen.
@@ -234,11 +221,6 @@ int StatusSaveInk(const e2e::Session& s) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// The program's view of the test directory.
-std::string RealDir(const QuirvaneRun& run) {
-  return std::filesystem::canonical(run.Dir()).string();
 }
 
 TEST(AppStart, OneEmptyUntitledWindowFillsTheDesktop) {
@@ -608,7 +590,7 @@ TEST(AppFiles, NewAndOpenWithAFocusedWindowUseIt) {
   ASSERT_TRUE(s->WaitForText("Open File"));
   s->Type("ORDERS");
   s->Key("Enter");
-  ASSERT_TRUE(s->WaitForText(RealDir(run) + "/ORDERS.QVN"));
+  ASSERT_TRUE(s->WaitForText(run.RealDir() + "/ORDERS.QVN"));
   ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
   Settle(*s);
   EXPECT_EQ(WindowCorners(*s), (std::vector<std::pair<int, int>>{{1, 0}}));
@@ -778,8 +760,8 @@ TEST(AppFiles, ChangeDirMovesWhereOpenLooks) {
   s->Key("Alt+f");
   s->Key("c");
   ASSERT_TRUE(s->WaitForText("Change Directory"));
-  ASSERT_TRUE(s->WaitForText(RealDir(run)));
-  s->Type(RealDir(run) + "/sub");
+  ASSERT_TRUE(s->WaitForText(run.RealDir()));
+  s->Type(run.RealDir() + "/sub");
   s->Key("Enter");
   ASSERT_TRUE(s->WaitForTextGone("Change Directory"));
 
@@ -789,7 +771,7 @@ TEST(AppFiles, ChangeDirMovesWhereOpenLooks) {
   EXPECT_FALSE(OnScreen(*s, "TOP.QVN"));
   s->Type("INNER");
   s->Key("Enter");
-  ASSERT_TRUE(s->WaitForText(RealDir(run) + "/sub/INNER.QVN"));
+  ASSERT_TRUE(s->WaitForText(run.RealDir() + "/sub/INNER.QVN"));
   EXPECT_TRUE(s->WaitForTextOnRow(2, kZeta));
   test::Quit(*s);
 }

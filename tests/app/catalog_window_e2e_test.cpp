@@ -39,11 +39,6 @@ int BottomFrameLine(const Session& s) {
   return s.Rows() - 2;
 }
 
-// The full path the program gives a file of the run's directory.
-std::string PathOf(const QuirvaneRun& run, const std::string& name) {
-  return std::filesystem::canonical(run.Dir()).string() + "/" + name;
-}
-
 // "R07", the name of row 7 of a numbered catalog.
 std::string RowName(int i) {
   char name[8];
@@ -163,7 +158,7 @@ TEST(CatalogWindow, TheTitleIsTheFullPathWithoutMarks) {
   run.Write("CAT.QVN", Rows({"README   TXT B07"}));
   auto s = run.Start({"CAT"});
   ASSERT_TRUE(s->WaitForText("README"));
-  ExpectTitle(*s, PathOf(run, "CAT.QVN"));
+  ExpectTitle(*s, run.RealPath("CAT.QVN"));
   Quit(*s);
 }
 
@@ -239,7 +234,7 @@ TEST(CatalogWindow, TheVerticalScrollBarNeedsTwoRows) {
     QuirvaneRun run;
     run.Write("CAT.QVN", NumberedRows(c.Rows));
     auto s = run.Start({"CAT"});
-    ASSERT_TRUE(s->WaitForTextOnRow(kTitleLine, PathOf(run, "CAT.QVN")));
+    ASSERT_TRUE(s->WaitForTextOnRow(kTitleLine, run.RealPath("CAT.QVN")));
     ASSERT_TRUE(s->WaitQuiet(Millis(100)));
     EXPECT_EQ(VerticalBarShown(*s), c.Bar) << s->Dump();
     Quit(*s);
@@ -378,7 +373,7 @@ TEST(CatalogWindow, OpenListsTheCatalogsAndAddsTheExtension) {
   ASSERT_TRUE(s->Key("Enter"));
   ASSERT_TRUE(s->WaitForTextGone("Open File"));
   ASSERT_TRUE(s->WaitForTextOnRow(kFirstLine, "║README   TXT B07"));
-  ExpectTitle(*s, PathOf(run, "CAT.QVN"));
+  ExpectTitle(*s, run.RealPath("CAT.QVN"));
   Quit(*s);
 }
 
@@ -393,10 +388,10 @@ TEST(CatalogWindow, OpenTakesPathsUpTo79Characters) {
     SCOPED_TRACE(std::to_string(c.PathLength) + " characters");
     QuirvaneRun run;
     run.Write("CAT.QVN", Rows({"README   TXT B07"}));
-    const size_t given = PathOf(run, ".QVN").size();
+    const size_t given = run.RealPath(".QVN").size();
     ASSERT_LT(given, c.PathLength) << "the test directory's path is too long";
     const std::string name(c.PathLength - given, 'n');
-    const std::string path = PathOf(run, name + ".QVN");
+    const std::string path = run.RealPath(name + ".QVN");
     ASSERT_EQ(path.size(), c.PathLength);
     // Wide enough for the whole path in the title.
     auto s = run.Start({"CAT"}, 25, 120);
@@ -419,7 +414,7 @@ TEST(CatalogWindow, OpenTakesPathsUpTo79Characters) {
       EXPECT_TRUE(ScreenHas(*s, "Open File")) << s->Dump();
       ASSERT_TRUE(s->Key("Esc"));
       ASSERT_TRUE(s->WaitForTextGone("Open File"));
-      ExpectTitle(*s, PathOf(run, "CAT.QVN"));
+      ExpectTitle(*s, run.RealPath("CAT.QVN"));
       EXPECT_TRUE(s->WaitForTextOnRow(kFirstLine, "║README   TXT B07"));
     }
     Quit(*s);
@@ -445,7 +440,7 @@ TEST(CatalogWindow, CancelledOpenLeavesTheWindowAsItWas) {
   ASSERT_TRUE(
       s->Click(Button::kLeft, row, e2e::ColumnOf(s->RowText(row), "Cancel")));
   ASSERT_TRUE(s->WaitForTextGone("Open File"));
-  ExpectTitle(*s, PathOf(run, "CAT.QVN"));
+  ExpectTitle(*s, run.RealPath("CAT.QVN"));
   ExpectLines(*s, {"ALPHA", "BETA", "DELTA", "GAMMA"});
   EXPECT_TRUE(WaitForFocusOn(*s, kFirstLine + 1));
   Quit(*s);
@@ -467,8 +462,8 @@ TEST(CatalogWindow, SaveAsWritesFileNameOrderAndRetitlesTheWindow) {
   ASSERT_TRUE(s->WaitForText("Save File"));
   ASSERT_TRUE(s->Type("COPY"));
   ASSERT_TRUE(s->Key("Enter"));
-  ASSERT_TRUE(s->WaitForTextOnRow(kTitleLine, PathOf(run, "COPY.QVN")));
-  ExpectTitle(*s, PathOf(run, "COPY.QVN"));
+  ASSERT_TRUE(s->WaitForTextOnRow(kTitleLine, run.RealPath("COPY.QVN")));
+  ExpectTitle(*s, run.RealPath("COPY.QVN"));
   EXPECT_EQ(run.Read("COPY.QVN"), FourRows());
   EXPECT_EQ(run.Read("CAT.QVN"), original);
   // Back in file-name order from the first row, the descriptions still
@@ -497,7 +492,7 @@ TEST(CatalogWindow, AFailedSaveAsKeepsTheNameAndTheOrder) {
   ASSERT_TRUE(s->Key("Enter"));
   ASSERT_TRUE(s->WaitForTextGone("Open error"));
   ASSERT_TRUE(s->WaitQuiet(Millis(100)));
-  ExpectTitle(*s, PathOf(run, "CAT.QVN"));
+  ExpectTitle(*s, run.RealPath("CAT.QVN"));
   ExpectLines(*s, {"BETA", "GAMMA", "DELTA", "ALPHA"});
   EXPECT_EQ(run.Read("CAT.QVN"), FourRows());
   Quit(*s);
@@ -532,7 +527,7 @@ TEST(CatalogWindow, ALongReadShowsItsProgressAndEscStopsIt) {
   std::filesystem::resize_file(run.Path("BIG.QVN"), kSize);
   auto s = run.Start({"BIG"});
   ASSERT_TRUE(s->WaitForText("Reading")) << s->Dump();
-  EXPECT_TRUE(s->WaitForText(PathOf(run, "BIG.QVN"))) << s->Dump();
+  EXPECT_TRUE(s->WaitForText(run.RealPath("BIG.QVN"))) << s->Dump();
   EXPECT_TRUE(s->WaitForText("%")) << s->Dump();
   EXPECT_TRUE(s->WaitForText("Esc cancels")) << s->Dump();
   ASSERT_TRUE(s->Key("Esc"));

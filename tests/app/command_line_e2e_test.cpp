@@ -29,13 +29,10 @@ namespace {
 using test::kMenuBarLabel;
 using test::QuirvaneRun;
 using test::Rows;
+using test::WindowCorners;
 
 void Settle(e2e::Session& s) {
   ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
-}
-
-std::string RealDir(const QuirvaneRun& run) {
-  return std::filesystem::canonical(run.Dir()).string();
 }
 
 // The names in a directory, sorted.
@@ -45,18 +42,6 @@ std::vector<std::string> DirNames(const std::string& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
-  std::vector<std::pair<int, int>> corners;
-  for (int row = 1; row < s.Rows() - 1; ++row) {
-    for (int col = 0; col < s.Cols(); ++col) {
-      const std::string cell = s.CellAt(row, col).Text;
-      if (cell == "┌" || cell == "╔")
-        corners.emplace_back(row, col);
-    }
-  }
-  return corners;
 }
 
 constexpr const char* kCannotUse = "quirvane: cannot use this terminal";
@@ -184,7 +169,7 @@ TEST(CommandLine, CatalogsOpenInOrderTheLastInFront) {
   Settle(*s);
   EXPECT_EQ(WindowCorners(*s),
             (std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}}));
-  const std::string dir = RealDir(run);
+  const std::string dir = run.RealDir();
   EXPECT_NE(s->RowText(1).find(dir + "/AAA.QVN"), std::string::npos);
   EXPECT_NE(s->RowText(2).find(dir + "/BBB.QVN"), std::string::npos);
   EXPECT_NE(s->RowText(3).find(dir + "/CCC.QVN"), std::string::npos);
@@ -205,7 +190,7 @@ TEST(CommandLine, NamesBecomeFullPaths) {
   run.Write("CAT.QVN", Rows({"TOP      TXT A01"}));
   run.Write("sub/CAT.QVN", Rows({"INNER    TXT A01"}));
   run.Write("cat.txt", Rows({"TEXT     TXT A01"}));
-  const std::string dir = RealDir(run);
+  const std::string dir = run.RealDir();
   const struct {
     std::string Arg, Path, Row;
   } kCases[] = {
@@ -231,7 +216,7 @@ TEST(CommandLine, NamesBecomeFullPaths) {
 TEST(CommandLine, AMissingCatalogOpensEmptyUnderItsName) {
   QuirvaneRun run;
   auto s = run.Start({"NEW"});
-  ASSERT_TRUE(s->WaitForTextOnRow(1, " " + RealDir(run) + "/NEW.QVN "));
+  ASSERT_TRUE(s->WaitForTextOnRow(1, " " + run.RealDir() + "/NEW.QVN "));
   Settle(*s);
   EXPECT_EQ(WindowCorners(*s).size(), 1u);
   for (int row = 2; row < 23; ++row)
@@ -262,7 +247,7 @@ TEST(CommandLine, CatalogsOpenOverARestoredDesktop) {
 // A full path of 79 characters is the longest a catalog name may have.
 TEST(CommandLine, AFullPathOfSeventyNineCharactersOpens) {
   QuirvaneRun run;
-  const std::string dir = RealDir(run);
+  const std::string dir = run.RealDir();
   const std::string name = std::string(79 - dir.size() - 1 - 4, 'n') + ".QVN";
   ASSERT_EQ((dir + "/" + name).size(), 79u);
   run.Write(name, Rows({"LONG     TXT A01"}));

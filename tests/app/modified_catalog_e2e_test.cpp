@@ -34,10 +34,6 @@ const std::string kZeta = Row("ZETA", "TXT", "A01");
 const std::string kAlpha = Row("ALPHA", "TXT", "B07");
 const std::string kMid = Row("MID", "TXT", "C12");
 
-std::string FullPath(const QuirvaneRun& run, const std::string& name) {
-  return std::filesystem::canonical(run.Dir()).string() + "/" + name;
-}
-
 // The title of the catalog window of path: between "<" and ">" while
 // modified.
 std::string Title(const std::string& path, bool modified) {
@@ -135,7 +131,7 @@ class ClosingAModifiedCatalog : public ::testing::TestWithParam<Closer> {
   // CAT.QVN with two rows, not in file-name order, and MID.TXT added.
   void StartModified() {
     run_.Write("CAT.QVN", Rows({kZeta, kAlpha}));
-    path_ = FullPath(run_, "CAT.QVN");
+    path_ = run_.RealPath("CAT.QVN");
     session_ = run_.Start({"CAT"});
     ASSERT_TRUE(s().WaitForTextOnRow(1, Title(path_, false)));
     AddRow(s(), "mid.txt", "c12");
@@ -195,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Closers,
 TEST(ModifiedCatalog, TheTitleIsMarkedUntilF2SavesIt) {
   QuirvaneRun run;
   run.Write("CAT.QVN", Rows({kZeta, kAlpha}));
-  const std::string path = FullPath(run, "CAT.QVN");
+  const std::string path = run.RealPath("CAT.QVN");
   auto s = run.Start({"CAT"});
   ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
   AddRow(*s, "mid.txt", "c12");
@@ -213,7 +209,7 @@ TEST(ModifiedCatalog, TheTitleIsMarkedUntilF2SavesIt) {
 TEST(ModifiedCatalog, F2AsksBeforeOverwritingAFileWrittenElsewhere) {
   QuirvaneRun run;
   run.Write("CAT.QVN", Rows({kZeta, kAlpha}));
-  const std::string path = FullPath(run, "CAT.QVN");
+  const std::string path = run.RealPath("CAT.QVN");
   auto s = run.Start({"CAT"});
   ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
   AddRow(*s, "mid.txt", "c12");
@@ -278,7 +274,7 @@ TEST(ModifiedCatalog, YesWithoutANameAsksForOne) {
 TEST(ModifiedCatalog, ACatalogWhoseRowsWereAllDeletedCanOnlyBeGivenUp) {
   QuirvaneRun run;
   run.Write("CAT.QVN", Rows({kAlpha}));
-  const std::string path = FullPath(run, "CAT.QVN");
+  const std::string path = run.RealPath("CAT.QVN");
   auto s = run.Start({"CAT"});
   ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
   s->Key("Del");
@@ -338,7 +334,7 @@ TEST(ModifiedCatalog, SaveAllSavesEveryWindowThatHasRows) {
 TEST(ModifiedCatalog, AFailedSaveAsKeepsTheNameTheMarkAndTheQuestion) {
   QuirvaneRun run;
   run.Write("CAT.QVN", Rows({kZeta, kAlpha}));
-  const std::string path = FullPath(run, "CAT.QVN");
+  const std::string path = run.RealPath("CAT.QVN");
   auto s = run.Start({"CAT"});
   AddRow(*s, "mid.txt", "c12");
   ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, true)));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -44,6 +45,14 @@ class QuirvaneRun {
   }
   std::string Read(const std::string& name) const {
     return ReadBytes(dir_ / name);
+  }
+  // The directory, and the full path of a file in it, as the program sees
+  // them: with the links of the temporary directory's path resolved.
+  std::string RealDir() const {
+    return std::filesystem::canonical(dir_.Path()).string();
+  }
+  std::string RealPath(const std::string& name) const {
+    return RealDir() + "/" + name;
   }
 
   // Starts the program with args in Dir(), SETTING set to Dir() unless env
@@ -114,6 +123,19 @@ inline std::pair<int, int> Where(e2e::Session& s,
       return {row, col};
   }
   return {-1, -1};
+}
+
+// The top-left corners of the windows on the desktop, row by row.
+inline std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
+  std::vector<std::pair<int, int>> corners;
+  for (int row = 1; row < s.Rows() - 1; ++row) {
+    for (int col = 0; col < s.Cols(); ++col) {
+      const std::string cell = s.CellAt(row, col).Text;
+      if (cell == "┌" || cell == "╔")
+        corners.emplace_back(row, col);
+    }
+  }
+  return corners;
 }
 
 // The terminal as the program found it: modes, screen, cursor, and every

@@ -20,6 +20,7 @@ namespace {
 using test::kMenuBarLabel;
 using test::QuirvaneRun;
 using test::Rows;
+using test::WindowCorners;
 
 // The length byte and the signature every good QUIRVANE.SET starts with.
 const std::string kSignature = "\x17QUIRVANE v1.6 settings\x1a";
@@ -43,23 +44,6 @@ std::vector<std::string> DirNames(const std::string& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string RealDir(const QuirvaneRun& run) {
-  return std::filesystem::canonical(run.Dir()).string();
-}
-
-// The top-left corners of the windows on the desktop, row by row.
-std::vector<std::pair<int, int>> WindowCorners(const e2e::Session& s) {
-  std::vector<std::pair<int, int>> corners;
-  for (int row = 1; row < s.Rows() - 1; ++row) {
-    for (int col = 0; col < s.Cols(); ++col) {
-      const std::string cell = s.CellAt(row, col).Text;
-      if (cell == "┌" || cell == "╔")
-        corners.emplace_back(row, col);
-    }
-  }
-  return corners;
 }
 
 // The start without a desktop to restore: one untitled window over the
@@ -104,7 +88,7 @@ TEST(SettingsDir, UnsetMeansTheDirectoryCurrentAtStartUp) {
     s->Key("Alt+f");
     s->Key("c");
     ASSERT_TRUE(s->WaitForText("Change Directory"));
-    s->Type(RealDir(run) + "/sub");
+    s->Type(run.RealDir() + "/sub");
     s->Key("Enter");
     ASSERT_TRUE(s->WaitForTextGone("Change Directory"));
     test::Quit(*s);
@@ -333,9 +317,9 @@ TEST(SettingsFile, RestoredWindowsReadTheirCatalogsAgain) {
   EXPECT_EQ(s->CellAt(2, catCol).Fg.Index, focused.Fg.Index);
   EXPECT_EQ(s->CellAt(3, catCol).Bg.Index, plain.Bg.Index);
   const std::string titles = s->RowText(1);
-  EXPECT_NE(titles.find(" " + RealDir(run) + "/GONE.QVN "), std::string::npos)
+  EXPECT_NE(titles.find(" " + run.RealDir() + "/GONE.QVN "), std::string::npos)
       << titles;
-  EXPECT_NE(titles.find(" " + RealDir(run) + "/CAT.QVN "), std::string::npos)
+  EXPECT_NE(titles.find(" " + run.RealDir() + "/CAT.QVN "), std::string::npos)
       << titles;
   EXPECT_EQ(WindowCorners(*s).size(), 3u);
   EXPECT_EQ(s->RowText(2).find("GONE     TXT A01"), std::string::npos);
@@ -379,7 +363,7 @@ TEST(SettingsFile, ADesktopSavedOnFiftyLinesFitsOnTwentyFive) {
   // The catalog behind comes to the front with its rows.
   s->Key("F6");
   ASSERT_TRUE(s->WaitForText("ALPHA    TXT B07"));
-  EXPECT_TRUE(s->WaitForText(RealDir(run) + "/CAT.QVN"));
+  EXPECT_TRUE(s->WaitForText(run.RealDir() + "/CAT.QVN"));
   test::Quit(*s);
 }
 
