@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "screen_root.h"
 #include "tui/objects/stream.h"
-#include "tui/screen/palette.h"
 #include "tui/widgets/background.h"
 #include "tui/widgets/desktop.h"
 #include "tui/widgets/frame.h"
@@ -27,22 +27,6 @@ void Require(bool ok, const char* what) {
   std::fprintf(stderr, "desktop_stream_fuzz: %s\n", what);
   std::abort();
 }
-
-// Where the program would show the desktop: a screen of its own, coloured
-// through the application palette.
-class Root : public TGroup {
- public:
-  Root() : TGroup(TRect(0, 0, 80, 25)), screen_(80, 25) {
-    Buffer = &screen_;
-    State = sfVisible | sfSelected | sfFocused | sfExposed;
-  }
-  TPalette GetPalette() const override {
-    return ApplicationPalette(AppPalette::Color);
-  }
-
- private:
-  TScreenBuffer screen_;
-};
 
 bool RefersIntoGroup(const TGroup& group, const TView* view) {
   return view == nullptr || group.IndexOf(view) >= 0;
@@ -104,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Require(again.Remaining() == 0, "loading left stored bytes unread");
   Require(Stored(*reloaded) == bytes, "storing a reloaded desktop differs");
 
-  Root root;
+  ScreenRoot root;
   root.Insert(std::move(desktop));
   root.Redraw();
   return 0;

@@ -16,8 +16,8 @@
 #include "app/program_info.h"
 #include "app/saved_desktop.h"
 #include "memory_files.h"
+#include "screen_root.h"
 #include "tui/objects/stream.h"
-#include "tui/screen/palette.h"
 #include "tui/widgets/desktop.h"
 #include "tui/widgets/widget_streams.h"
 #include "views/catalog_window.h"
@@ -30,22 +30,6 @@ constexpr const char* kCatalogRows =
     "NAILS    DOC B02\r\nHAMMER   TXT A01\r\nSAW          Z99\r\nREADME\r\n";
 constexpr const char* kMapList = "A01 Top drawer\r\nB02 Shelf\r\n";
 constexpr int32_t kCatalogRowCount = 4;
-
-// Where the program would show the desktop: a screen of its own, coloured
-// through the application palette. No terminal is opened.
-class Root : public TGroup {
- public:
-  Root() : TGroup(TRect(0, 0, 80, 25)), screen_(80, 25) {
-    Buffer = &screen_;
-    State = sfVisible | sfSelected | sfFocused | sfExposed;
-  }
-  TPalette GetPalette() const override {
-    return ApplicationPalette(AppPalette::Color);
-  }
-
- private:
-  TScreenBuffer screen_;
-};
 
 std::string Signature() {
   ProgramInfo info;
@@ -101,7 +85,7 @@ void Run(const std::string& bytes, MemoryFiles& files, int16_t& windowCount) {
           "catalog windows miscounted");
 
   // Destroyed before the services they count in.
-  Root root;
+  ScreenRoot root;
   TDesktop* shown = root.Insert(std::move(desktop));
   root.Redraw();
 

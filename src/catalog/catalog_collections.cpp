@@ -1,7 +1,6 @@
 #include "catalog/catalog_collections.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,8 @@ int MapList::Compare(const char* key1, const char* key2) const {
 }
 
 bool MapList::SearchCode(std::string_view code, int32_t& index) const {
-  const std::string_view key = code.substr(0, 3);
   char probe[4];
-  probe[0] = static_cast<char>(key.size());
-  // An empty view may have no data at all, which memcpy must not be given.
-  if (!key.empty())
-    std::memcpy(probe + 1, key.data(), key.size());
+  PutCounted(probe, code);
   return Search(probe, index);
 }
 

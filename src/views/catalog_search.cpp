@@ -8,7 +8,6 @@
 #include "tui/objects/counted_str.h"
 #include "tui/widgets/program.h"
 #include "views/catalog_window.h"
-#include "views/counted_key.h"
 #include "views/find_dialogs.h"
 
 namespace {
@@ -34,6 +33,19 @@ std::string MapCodeOf(std::string text) {
   return text;
 }
 
+// The first row after row after whose field begins with start; -1 when
+// none does. The walk never wraps to the top.
+int32_t NextBeginningWith(const TCollection<char>& rows,
+                          int32_t after,
+                          std::string_view (*field)(std::string_view),
+                          std::string_view start) {
+  for (int32_t i = after + 1; i < rows.Count(); ++i) {
+    if (field(StrOf(rows.At(i))).starts_with(start))
+      return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void CatalogWindow::FindEntry() {
@@ -57,9 +69,10 @@ void CatalogWindow::FindByFileName() {
   if (!AskFor(std::make_unique<FindFileDialog>(), rec))
     return;
   FindFileText = StrOf(rec);
-  const CountedKey key(EntryToRow(CatalogEntry{FindFileText, ""}));
+  char key[256];
+  PutCounted(key, EntryToRow(CatalogEntry{FindFileText, ""}));
   int32_t index = 0;
-  Rows()->Search(key.get(), index);
+  Rows()->Search(key, index);
   FocusItem(index);
   DrawView();
 }
@@ -71,9 +84,10 @@ void CatalogWindow::FindByMap() {
   if (!AskFor(std::make_unique<FindMapDialog>(MapList.get()), rec))
     return;
   FindMapText = StrOf(rec);
-  const CountedKey key(EntryToRow(CatalogEntry{"", FindMapText}));
+  char key[256];
+  PutCounted(key, EntryToRow(CatalogEntry{"", FindMapText}));
   int32_t index = 0;
-  MapOrderList->Search(key.get(), index);
+  MapOrderList->Search(key, index);
   FocusItem(index);
   DrawView();
 }
@@ -81,13 +95,12 @@ void CatalogWindow::FindByMap() {
 void CatalogWindow::FindNextByFileName() {
   if (FindFileText.empty() || List == nullptr || List->Count() == 0)
     return;
-  const std::string start = FileFieldStart(FindFileText.str());
-  for (int32_t i = CurRow + 1; i < List->Count(); ++i) {
-    if (FileField(StrOf(List->At(i))).starts_with(start)) {
-      FocusItem(i);
-      DrawView();
-      return;
-    }
+  const int32_t found = NextBeginningWith(*List, CurRow, &FileField,
+                                          FileFieldStart(FindFileText.str()));
+  if (found >= 0) {
+    FocusItem(found);
+    DrawView();
+    return;
   }
   MessageBox(FormatStr("\x03No files matching \"%s\" found starting at "
                        "current row",
@@ -99,13 +112,12 @@ void CatalogWindow::FindNextByMap() {
   if (FindMapText.empty() || MapOrderList == nullptr ||
       MapOrderList->Count() == 0)
     return;
-  const std::string code = MapCodeOf(FindMapText.str());
-  for (int32_t i = CurRow + 1; i < MapOrderList->Count(); ++i) {
-    if (MapField(StrOf(MapOrderList->At(i))).starts_with(code)) {
-      FocusItem(i);
-      DrawView();
-      return;
-    }
+  const int32_t found = NextBeginningWith(*MapOrderList, CurRow, &MapField,
+                                          MapCodeOf(FindMapText.str()));
+  if (found >= 0) {
+    FocusItem(found);
+    DrawView();
+    return;
   }
   MessageBox(FormatStr("\x03No files with map \"%s\" found starting at "
                        "current row",

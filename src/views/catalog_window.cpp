@@ -1,7 +1,6 @@
 #include "views/catalog_window.h"
 
 #include <algorithm>
-#include <cstring>
 #include <typeindex>
 
 #include "catalog/catalog_file.h"
@@ -15,7 +14,6 @@
 #include "tui/widgets/program.h"
 #include "tui/widgets/status_line.h"
 #include "views/catalog_commands.h"
-#include "views/counted_key.h"
 #include "views/progress_box.h"
 
 namespace {
@@ -25,15 +23,6 @@ constexpr uint8_t kOpenHistory = 101;
 constexpr uint8_t kSaveHistory = 102;
 
 }  // namespace
-
-void MessageBoxFailures::Report(const FileFailure& failure) {
-  // File names are the system's bytes; the box shows them as the locale
-  // spells them.
-  FileFailure shown = failure;
-  shown.FileName = DisplayName(failure.FileName);
-  shown.KeptCopy = DisplayName(failure.KeptCopy);
-  MessageBox(FailureMessage(shown), mfError | mfOKButton);
-}
 
 CatalogWindow::CatalogWindow(const TRect& bounds, CatalogServices& services)
     : CollectionListWindow(bounds,
@@ -96,16 +85,14 @@ void CatalogWindow::NewCatalog() {
 bool CatalogWindow::AskFileName(std::string_view title,
                                 uint8_t historyId,
                                 std::string& name) {
-  char rec[kFileNameRecSize] = {};
-  const size_t n = std::min(name.size(), kMaxFileNameLen);
-  rec[0] = static_cast<char>(n);
-  std::memcpy(rec + 1, name.data(), n);
+  char rec[kFileNameRecSize];
+  PutCounted(rec, name);
   auto dialog = std::make_unique<TFileDialog>(
       "*.QVN", title, "~F~ile name", fdOKButton | fdNoLoadDir, historyId);
   if (TProgram::Application == nullptr ||
       TProgram::Application->ExecuteDialog(std::move(dialog), rec) == cmCancel)
     return false;
-  name = std::string(StrOf(rec));
+  name = std::string(GetCounted(rec));
   return true;
 }
 
@@ -189,16 +176,19 @@ void CatalogWindow::SaveCatalog() {
     SaveCatalogAs();
     return;
   }
-  if (!MayOverwrite(FileName))
-    return;
-  FileProgress writing("Writing", FileName, ProgressDelay);
+  if (MayOverwrite(FileName) && WriteRows(FileName))
+    SetModified(false);
+  DrawView();
+}
+
+bool CatalogWindow::WriteRows(const std::string& name) {
+  FileProgress writing("Writing", name, ProgressDelay);
   FileContext context = Services.Context();
   context.Progress = writing.Function();
-  if (WriteCatalogFile(FileName, *Rows(), context)) {
-    OnDisk = StatFile(FileName);
-    SetModified(false);
-  }
-  DrawView();
+  if (!WriteCatalogFile(name, *Rows(), context))
+    return false;
+  OnDisk = StatFile(name);
+  return true;
 }
 
 CatalogWindow::DiskState CatalogWindow::StatFile(
@@ -235,14 +225,10 @@ void CatalogWindow::SaveCatalogAs() {
     return;
   if (name == FileName && !MayOverwrite(name))
     return;
-  FileProgress writing("Writing", name, ProgressDelay);
-  FileContext context = Services.Context();
-  context.Progress = writing.Function();
   // A failed write leaves the window as it was, modified and under its old
   // name, so that closing it still asks.
-  if (!WriteCatalogFile(name, *Rows(), context))
+  if (!WriteRows(name))
     return;
-  OnDisk = StatFile(name);
   FileName = name;
   SetModified(false);
   ResetState();
@@ -272,9 +258,10 @@ const char* CatalogWindow::CurrentRow() const {
 
 bool CatalogWindow::InsertRow(std::string_view row) {
   FileOrderCollection& rows = *Rows();
-  const CountedKey key(row);
+  char key[256];
+  PutCounted(key, row);
   int32_t index = 0;
-  if (rows.Search(key.get(), index)) {
+  if (rows.Search(key, index)) {
     MessageBox(FormatStr("\x03"
                          "Cannot add \"%s\",\r\x03"
                          "duplicate filename.",

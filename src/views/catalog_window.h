@@ -147,6 +147,9 @@ class CatalogWindow : public CollectionListWindow {
   // False when name changed on disk since the window knew it and the user
   // does not want it overwritten.
   bool MayOverwrite(const std::string& name);
+  // Writes the rows to name, showing the progress; on success the window
+  // knows the file as it now is on disk.
+  bool WriteRows(const std::string& name);
   // Runs the file dialog on name; false when it was cancelled.
   bool AskFileName(std::string_view title,
                    uint8_t historyId,

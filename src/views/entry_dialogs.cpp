@@ -1,7 +1,6 @@
 #include "views/entry_dialogs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "text/short_string.h"
@@ -18,21 +17,6 @@ namespace {
 
 // The title of the button that opens the map list: the down arrow.
 constexpr std::string_view kMapListButton = "\x19";
-
-template <size_t N>
-void PutCounted(char (&field)[N], std::string_view text) {
-  const size_t n = std::min(text.size(), N - 1);
-  field[0] = static_cast<char>(n);
-  std::memcpy(field + 1, text.data(), n);
-  std::memset(field + 1 + n, 0, N - 1 - n);
-}
-
-template <size_t N>
-std::string_view GetCounted(const char (&field)[N]) {
-  const size_t n =
-      std::min<size_t>(static_cast<unsigned char>(field[0]), N - 1);
-  return {field + 1, n};
-}
 
 bool HasLines(const ::MapList* list) {
   return list != nullptr && list->Count() > 0;

@@ -1,0 +1,13 @@
+#include "views/catalog_services.h"
+
+#include "tui/dialogs/message_box.h"
+#include "tui/screen/name_encoding.h"
+
+void MessageBoxFailures::Report(const FileFailure& failure) {
+  // File names are the system's bytes; the box shows them as the locale
+  // spells them.
+  FileFailure shown = failure;
+  shown.FileName = DisplayName(failure.FileName);
+  shown.KeptCopy = DisplayName(failure.KeptCopy);
+  MessageBox(FailureMessage(shown), mfError | mfOKButton);
+}
