@@ -41,7 +41,7 @@ int BottomFrameLine(const Session& s) {
 
 // "R07", the name of row 7 of a numbered catalog.
 std::string RowName(int i) {
-  char name[8];
+  char name[16];
   std::snprintf(name, sizeof name, "R%02d", i);
   return name;
 }

@@ -31,6 +31,12 @@ namespace {
 std::atomic<size_t> g_heapBytes{0};
 }  // namespace
 
+// GCC takes malloc and free inside a replaced operator new and delete for
+// a mismatch; replacing them this way is what the standard provides for.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(size_t size) {
   g_heapBytes += size;
   if (void* p = std::malloc(size != 0 ? size : 1))
