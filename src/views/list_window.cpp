@@ -203,7 +203,8 @@ void ListWindow::SetLastRow(int32_t last) {
 }
 
 void ListWindow::SetLeftCol(int32_t col) {
-  col = col < 0 ? 0 : std::min(col, MaxLen - RightCol);
+  // The widest row may end left of the right edge: then the first column.
+  col = std::max(std::min(col, MaxLen - RightCol), 0);
   if (col != LeftCol) {
     LeftCol = col;
     DrawView();

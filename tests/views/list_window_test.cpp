@@ -282,6 +282,15 @@ TEST(ListWindowRange, FocusRowsAndColumnsAreClamped) {
     EXPECT_EQ(fresh.window->LeftCol, c.LeftCol) << c.Name;
   }
 
+  // Rows that all fit leave no column to scroll to, whatever is asked,
+  // even while the window is hidden and not drawn again.
+  ListOnScreen narrow(20);
+  narrow.window->Texts = {"short"};
+  narrow.root.Redraw();
+  narrow.window->Hide();
+  narrow.window->SetLeftCol(2);
+  EXPECT_EQ(narrow.window->LeftCol, 0);
+
   ListOnScreen empty(0);
   empty.window->FocusItem(3);
   EXPECT_EQ(empty.window->CurRow, 0);
