@@ -291,6 +291,19 @@ uint32_t MapCodeKey(std::string_view row) {
 }
 
 void KeysToPlaces(std::vector<uint32_t>& keys) {
+  // Few keys are placed sooner by sorting them than by the bitmap below,
+  // which costs the same whatever their count.
+  constexpr std::size_t kFewKeys = 4096;
+  if (keys.size() <= kFewKeys) {
+    std::vector<uint32_t> order(keys.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+    for (uint32_t place = 0; place < order.size(); ++place)
+      keys[order[place]] = place;
+    return;
+  }
   // The keys that occur, as a bitmap over all 2^24 of them; a key's rank
   // among them comes from the bits counted before its word and in it. One
   // pass turns keys into ranks and counts them, a second hands out places.

@@ -80,48 +80,51 @@ TEST(CatalogOrders, RebuildMapOrderOfNothingIsEmpty) {
 // Random rows, some of them of odd lengths as a file edited by hand may
 // hold, inserted and removed in both orders alike: the map order kept in
 // step equals a rebuilt one, which equals inserting the rows one by one.
+// Few rows and many are placed in map order in different ways.
 TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
-  for (const bool oddRows : {false, true}) {
-    SCOPED_TRACE(oddRows ? "rows of any length" : "rows of 16 characters");
-    std::mt19937 random(oddRows ? 11 : 5);
-    auto pick = [&](const char* set) {
-      return set[random() % std::char_traits<char>::length(set)];
-    };
-    FileOrderCollection rows;
-    MapOrderCollection map;
-    std::vector<std::string> inserted;
-    for (int i = 0; i < 40000; ++i) {
-      std::string row;
-      for (int c = 0; c < 12; ++c)
-        row += pick("ABC ");
-      row += ' ';
-      row += pick("ABz");
-      row += pick("01");
-      row += pick("019");
-      if (oddRows && i % 5 == 0)
-        row.resize(random() % 20);
-      if (oddRows && i % 7 == 0)
-        row += "TAIL";
-      if (row.empty())
-        continue;
-      if (InsertBoth(rows, map, row))
-        inserted.push_back(row);
+  for (const int lines : {300, 40000})
+    for (const bool oddRows : {false, true}) {
+      SCOPED_TRACE(oddRows ? "rows of any length" : "rows of 16 characters");
+      SCOPED_TRACE(lines);
+      std::mt19937 random(oddRows ? 11 : 5);
+      auto pick = [&](const char* set) {
+        return set[random() % std::char_traits<char>::length(set)];
+      };
+      FileOrderCollection rows;
+      MapOrderCollection map;
+      std::vector<std::string> inserted;
+      for (int i = 0; i < lines; ++i) {
+        std::string row;
+        for (int c = 0; c < 12; ++c)
+          row += pick("ABC ");
+        row += ' ';
+        row += pick("ABz");
+        row += pick("01");
+        row += pick("019");
+        if (oddRows && i % 5 == 0)
+          row.resize(random() % 20);
+        if (oddRows && i % 7 == 0)
+          row += "TAIL";
+        if (row.empty())
+          continue;
+        if (InsertBoth(rows, map, row))
+          inserted.push_back(row);
+      }
+      for (std::size_t i = 0; i < inserted.size(); i += 3) {
+        char* key = rows.NewRow(inserted[i]);
+        int32_t index = 0;
+        ASSERT_TRUE(rows.Search(key, index));
+        map.Delete(rows.At(index));
+        rows.Free(key);
+        rows.DisposeRow(key);
+      }
+      ASSERT_GT(rows.Count(), lines > 4096 ? 16380 : 150);
+      ASSERT_EQ(map.Count(), rows.Count());
+      const std::vector<std::string> kept = TextsOf(map);
+      RebuildMapOrder(&rows, map);
+      EXPECT_EQ(TextsOf(map), kept);
+      EXPECT_EQ(TextsOf(map), MapOrderByInsertion(rows));
     }
-    for (std::size_t i = 0; i < inserted.size(); i += 3) {
-      char* key = rows.NewRow(inserted[i]);
-      int32_t index = 0;
-      ASSERT_TRUE(rows.Search(key, index));
-      map.Delete(rows.At(index));
-      rows.Free(key);
-      rows.DisposeRow(key);
-    }
-    ASSERT_GT(rows.Count(), 16380);
-    ASSERT_EQ(map.Count(), rows.Count());
-    const std::vector<std::string> kept = TextsOf(map);
-    RebuildMapOrder(&rows, map);
-    EXPECT_EQ(TextsOf(map), kept);
-    EXPECT_EQ(TextsOf(map), MapOrderByInsertion(rows));
-  }
 }
 
 TEST(MapList, OrdersByTheFirstThreeCharacters) {
