@@ -5,7 +5,7 @@ set -eu
 
 packages="g++ cmake make pkg-config libncurses-dev libtermkey-dev libvterm-dev \
 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm \
-xterm xvfb xdotool xfonts-base"
+xterm xvfb xdotool xfonts-base hyperfine vim-tiny less time"
 
 missing=""
 for p in $packages; do
