@@ -44,7 +44,7 @@ class CatalogApp : public TApplication {
   void Draw() override;
   void HandleEvent(TEvent& event) override;
   void Idle() override;
-  // SIGHUP and SIGTERM: the rows of every modified catalog go to a
+  // SIGHUP, SIGTERM and SIGINT: the rows of every modified catalog go to a
   // recovery file beside it, before the program ends.
   void Terminated(int signal) override;
   // An event could not be handled for lack of memory: the user is told.

@@ -185,8 +185,15 @@ bool CatalogWindow::WriteRows(const std::string& name) {
   FileProgress writing("Writing", name, ProgressDelay);
   FileContext context = Services.Context();
   context.Progress = writing.Function();
-  if (!WriteCatalogFile(name, *Rows(), context))
+  const bool known = name == FileName && StatFile(name).SameAs(OnDisk);
+  if (!WriteCatalogFile(name, *Rows(), context)) {
+    // A failed rewrite in place puts the old content back, which gives the
+    // file a new time; it still holds what the window knew, and the next
+    // save must not ask about a change on disk that nobody made.
+    if (known)
+      OnDisk = StatFile(name);
     return false;
+  }
   OnDisk = StatFile(name);
   return true;
 }
@@ -204,10 +211,7 @@ bool CatalogWindow::MayOverwrite(const std::string& name) {
   // A file deleted since has nothing to lose: it is simply written again.
   if (!now.Exists)
     return true;
-  if (OnDisk.Exists && now.Device == OnDisk.Device &&
-      now.Inode == OnDisk.Inode && now.Size == OnDisk.Size &&
-      now.Modified.tv_sec == OnDisk.Modified.tv_sec &&
-      now.Modified.tv_nsec == OnDisk.Modified.tv_nsec)
+  if (now.SameAs(OnDisk))
     return true;
   return MessageBox(
              "\x03"

@@ -135,6 +135,14 @@ class CatalogWindow : public CollectionListWindow {
     ino_t Inode = 0;
     off_t Size = 0;
     struct timespec Modified {};
+
+    // Both tell of the same existing file, unchanged between them.
+    bool SameAs(const DiskState& other) const {
+      return Exists && other.Exists && Device == other.Device &&
+             Inode == other.Inode && Size == other.Size &&
+             Modified.tv_sec == other.Modified.tv_sec &&
+             Modified.tv_nsec == other.Modified.tv_nsec;
+    }
   };
 
   friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
