@@ -30,6 +30,8 @@ class FaultyFiles : public FileSystem {
   void Fail(Call kind, int n, int error, bool every = false) {
     plan_[kind] = {n, error, every, 0};
   }
+  // How many calls of kind were made so far, failed ones included.
+  int Calls(Call kind) const { return calls_[kind]; }
   // Opens of paths for which filter is true are the only ones counted.
   std::function<bool(const std::string&)> OpenFilter;
   // Writes and reads move at most this many bytes per call when positive.
@@ -91,6 +93,7 @@ class FaultyFiles : public FileSystem {
   };
 
   bool Hit(Call kind) {
+    ++calls_[kind];
     Plan& p = plan_[kind];
     if (p.n == 0)
       return false;
@@ -103,4 +106,5 @@ class FaultyFiles : public FileSystem {
   }
 
   Plan plan_[kCallKinds];
+  int calls_[kCallKinds] = {};
 };
