@@ -1,7 +1,9 @@
 // Hang-up and termination through the real program: every modified catalog
 // with rows goes to a new ".save" file, nothing else is written, the
 // catalog files stay as they are, the terminal is given back and the
-// program ends by the signal.
+// program ends by the signal. So it is when the terminal itself is closed.
+// With a modified catalog open, every way out, a stop and the shell of the
+// File menu give the terminal back as the program found it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +11,8 @@
 #include <string.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +132,183 @@ TEST(Signals, AModifiedCatalogWithoutANameGoesToTheSettingsDirectory) {
                 std::vector<std::string>{"QUIRVANE.save"});
       EXPECT_EQ(DirNames(run.Dir()), std::vector<std::string>{"conf"});
     }
+  }
+}
+
+// Closing the terminal window hangs the terminal up: the modified catalog
+// goes to its ".save" file as on SIGHUP, and the program ends.
+TEST(Signals, ClosingTheTerminalSavesAModifiedCatalogBesideIt) {
+  QuirvaneRun run;
+  run.Write("CAT.QVN", kCatalog);
+  auto s = run.Start({"CAT"});
+  AddRow(*s);
+  ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+  s->HangUp();
+  const std::optional<e2e::ExitStatus> status = s->WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, e2e::ExitStatus::KilledBy(SIGHUP));
+  EXPECT_EQ(run.Read("CAT.QVN"), kCatalog);
+  EXPECT_EQ(run.Read("CAT.QVN.save"),
+            Rows({"ALPHA    TXT B07", kAdded, "ZETA     TXT A01"}));
+  EXPECT_EQ(ModeOf(run.Path("CAT.QVN.save")), 0600);
+  EXPECT_EQ(DirNames(run.Dir()),
+            (std::vector<std::string>{"CAT.QVN", "CAT.QVN.save"}));
+}
+
+// The terminal modes as the program found them, and every report it
+// switched on switched off again by the last bytes that name it.
+void ExpectReportsOff(const e2e::Session& s) {
+  ExpectTerminalGivenBack(s);
+  EXPECT_FALSE(s.Modes().AppKeypad());
+  EXPECT_FALSE(s.Modes().AppCursor());
+  for (const auto& [on, off] : {std::pair{"\x1b[?1000h", "\x1b[?1000l"},
+                                {"\x1b[?1002h", "\x1b[?1002l"},
+                                {"\x1b[?1003h", "\x1b[?1003l"},
+                                {"\x1b[?1006h", "\x1b[?1006l"},
+                                {"\x1b[?1036h", "\x1b[?1036r"},
+                                {"\x1b[>4;2m", "\x1b[>4;0m"},
+                                {"\x1b[>1u", "\x1b[<u"}}) {
+    EXPECT_TRUE(e2e::SwitchedOff(s.Output(), on, {off}));
+  }
+}
+
+// Each ends the program with the catalog modified; the catalog file is
+// never written, and the signals that ask the program to end (not those of
+// a crash) write the ".save" file.
+TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
+  const struct {
+    const char* Name;
+    std::function<bool(e2e::Session&)> End;
+    e2e::ExitStatus Status;
+    bool SaveFile;
+  } cases[] = {
+      {"Alt+X, No",
+       [](e2e::Session& s) {
+         return s.Key("Alt+x") && s.WaitForText("Save changes?") && s.Key("n");
+       },
+       e2e::ExitStatus::Exited(0), false},
+      {"SIGTERM", [](e2e::Session& s) { return s.Signal(SIGTERM); },
+       e2e::ExitStatus::KilledBy(SIGTERM), true},
+      {"SIGHUP", [](e2e::Session& s) { return s.Signal(SIGHUP); },
+       e2e::ExitStatus::KilledBy(SIGHUP), true},
+      {"SIGINT", [](e2e::Session& s) { return s.Signal(SIGINT); },
+       e2e::ExitStatus::KilledBy(SIGINT), true},
+      // Crashes; the sanitizers of a test build catch SIGSEGV themselves.
+      {"SIGABRT", [](e2e::Session& s) { return s.Signal(SIGABRT); },
+       e2e::ExitStatus::KilledBy(SIGABRT), false},
+      {"SIGILL", [](e2e::Session& s) { return s.Signal(SIGILL); },
+       e2e::ExitStatus::KilledBy(SIGILL), false},
+      {"SIGQUIT", [](e2e::Session& s) { return s.Signal(SIGQUIT); },
+       e2e::ExitStatus::KilledBy(SIGQUIT), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QuirvaneRun run;
+    run.Write("CAT.QVN", kCatalog);
+    auto s = run.Start({"CAT"});
+    AddRow(*s);
+    ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+    ASSERT_TRUE(c.End(*s));
+    EXPECT_EQ(s->WaitForExit(), c.Status);
+    ExpectReportsOff(*s);
+    EXPECT_EQ(run.Read("CAT.QVN"), kCatalog);
+    EXPECT_EQ(std::filesystem::exists(run.Path("CAT.QVN.save")), c.SaveFile);
+  }
+}
+
+// The program started from an interactive shell with job control, in the
+// directory of run.
+std::unique_ptr<e2e::Session> StartUnderAShell(const QuirvaneRun& run) {
+  auto s = std::make_unique<e2e::Session>(
+      e2e::SessionOptions{.Argv = {"bash", "--norc", "--noprofile", "-i"},
+                          .Env = {{"PS1", "$ "},
+                                  {"HISTFILE", "/dev/null"},
+                                  {"SETTING", run.Dir()},
+                                  {"SHELL", "/bin/sh"}},
+                          .WorkDir = run.Dir()});
+  EXPECT_TRUE(s->WaitForText("$"));
+  s->Type(std::string(QUIRVANE_PATH) + " CAT\r");
+  EXPECT_TRUE(s->WaitForText(test::kMenuBarLabel));
+  EXPECT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+  return s;
+}
+
+// The process the shell of s runs in the foreground; 0 when none.
+pid_t ShellChild(const e2e::Session& s) {
+  const std::string pid = std::to_string(s.Pid());
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// Whether the terminal is the program's (its screen, mouse and key
+// reports) or not.
+void ExpectTaken(const e2e::Session& s, bool taken) {
+  EXPECT_EQ(s.Props().AltScreen, taken);
+  EXPECT_EQ(s.Props().Mouse != e2e::MouseTracking::kNone, taken);
+  EXPECT_EQ(s.Modes().SgrMouse(), taken);
+  EXPECT_EQ(s.Modes().KittyFlags() != 0, taken);
+}
+
+// Stopped from the shell and brought back, or gone to the shell of the
+// File menu and back: the terminal is the shell's meanwhile, the program's
+// again after, with the catalog still modified; its end gives the terminal
+// back as it was before the program ran.
+TEST(Signals, AStopOrTheShellGiveTheTerminalBackAndTakeItAgain) {
+  const struct {
+    const char* Name;
+    std::function<bool(e2e::Session&)> Leave;
+    const char* Away;  // what the shell shows meanwhile
+    std::function<bool(e2e::Session&)> Return;
+  } cases[] = {
+      {"Ctrl+Z, fg", [](e2e::Session& s) { return s.Key("Ctrl+z"); }, "Stopped",
+       [](e2e::Session& s) { return s.Type("fg\r"); }},
+      {"SIGTSTP, SIGCONT",
+       [](e2e::Session& s) {
+         const pid_t program = ShellChild(s);
+         return program > 0 && ::kill(program, SIGTSTP) == 0;
+       },
+       "Stopped",
+       [](e2e::Session& s) {
+         // Continued behind the shell's back, then given the terminal.
+         const pid_t program = ShellChild(s);
+         return program > 0 && ::kill(program, SIGCONT) == 0 && s.Type("fg\r");
+       }},
+      {"DOS shell, exit",
+       [](e2e::Session& s) {
+         return s.Key("Alt+f") && s.WaitForText("DOS shell") && s.Key("d");
+       },
+       "Type exit to return.",
+       [](e2e::Session& s) { return s.Type("exit\r"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QuirvaneRun run;
+    run.Write("CAT.QVN", kCatalog);
+    auto s = StartUnderAShell(run);
+    AddRow(*s);
+    ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+
+    ASSERT_TRUE(c.Leave(*s));
+    ASSERT_TRUE(s->WaitForText(c.Away));
+    ASSERT_TRUE(s->WaitQuiet(e2e::Millis(200)));
+    ExpectTaken(*s, false);
+    ASSERT_TRUE(c.Return(*s));
+    ASSERT_TRUE(s->WaitForText(test::kMenuBarLabel));
+    ASSERT_TRUE(s->WaitForText("</"));
+    ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+    ExpectTaken(*s, true);
+
+    ASSERT_TRUE(s->Key("Alt+x"));
+    ASSERT_TRUE(s->WaitForText("Save changes?"));
+    ASSERT_TRUE(s->Key("n"));
+    ASSERT_TRUE(s->WaitForTextGone(test::kMenuBarLabel));
+    ASSERT_TRUE(s->Type("exit\r"));
+    EXPECT_EQ(s->WaitForExit(), e2e::ExitStatus::Exited(0));
+    ExpectReportsOff(*s);
+    EXPECT_EQ(run.Read("CAT.QVN"), kCatalog);
+    EXPECT_EQ(DirNames(run.Dir()), std::vector<std::string>{"CAT.QVN"});
   }
 }
 

@@ -702,6 +702,13 @@ bool Session::Signal(int signal) {
   return true;
 }
 
+void Session::HangUp() {
+  if (master_ >= 0)
+    close(master_);
+  master_ = -1;
+  output_ended_ = true;
+}
+
 std::optional<ExitStatus> Session::WaitForExit(Millis timeout) {
   if (!Started()) {
     ADD_FAILURE() << "the program was not started";

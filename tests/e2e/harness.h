@@ -211,6 +211,11 @@ class Session {
   ::testing::AssertionResult TermiosRestored() const;
 
   bool Signal(int signal);
+  // Closes the terminal as closing a terminal window does: the master side
+  // goes, so the kernel hangs the program's terminal up (SIGHUP, and reads
+  // that fail). The output has ended from then on; the terminal modes can
+  // no longer be read.
+  void HangUp();
   // Waits for the program to end and reads what it wrote until then; a
   // program still running at the deadline fails the test.
   std::optional<ExitStatus> WaitForExit(Millis timeout = kDefaultTimeout);
