@@ -43,8 +43,16 @@ test-fuzz: build-fuzz
 
 test: test-unit test-asan test-fuzz
 
-bench: build
-	@echo "Benchmark programs are in build/bench; see the README."
+# The benchmark table of the README: a Release build of its own (with the
+# tests' pseudo-terminal harness, which the screen benchmarks run on), then
+# bench/run_benchmarks.sh. Only the program and the benchmark tools are built.
+BENCH_TOOLS = quirvane qvn-gen qvn-load qvn-collection-bench \
+  qvn-catalog-window-bench qvn-screen-time qvn-key-time qvn-edit-time
+
+bench: setup
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=ON -DQVN_BENCH=ON
+	$(CMAKE) --build build-bench -j $(JOBS) --target $(BENCH_TOOLS)
+	./bench/run_benchmarks.sh build-bench
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-bench

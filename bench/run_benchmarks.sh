@@ -1,236 +1,290 @@
 #!/usr/bin/env bash
-# Reproduces the benchmark figures of the README in one run: makes catalog
-# files with qvn-gen in a temporary directory, times qvn-load on them against
-# sort and cat, runs the collection benchmark and prints a table of the
-# results against their goals. Everything runs single-threaded and, where
-# taskset exists, pinned to one CPU, so that one core is compared with one
-# core. Each timing is the median of RUNS runs after one warm-up run, which
-# puts every file in the page cache for every program alike, and the runs of
-# qvn-load alternate with those of the command it is compared with, so that
-# a busy spell of the machine does not favour either.
+# The benchmark table of the README, measured in one run: makes catalog
+# files with qvn-gen in a temporary directory and puts the program beside
+# other programs doing the same work, then prints one table of medians and
+# ratios against their goals.
 #
-#   bench/run_benchmarks.sh [BUILD_DIR]     BUILD_DIR defaults to ./build
+#   1. loading: qvn-load against sort -s -u (the first row of each file
+#      name, as loading keeps it) and wc -l, and its peak memory against the
+#      file's size, single-threaded on one CPU;
+#   2. the real program in a pseudo terminal, from its start to the first
+#      row painted, against vim.tiny and less showing the same file;
+#   3. Down, PgDn and End in the real program on 1,000 and 1,000,000 rows:
+#      the time per 1,000 presses and the bytes written per press;
+#   4. Add, Change, Delete and Save on 1,000,000 rows, from the confirming
+#      key to the result on screen; a save's fsync apart from qvn-load.
 #
-#   RUNS=5       runs per timing
-#   RUNS_10M=3   runs on the 10,000,000-row files
-#   REPS=3       repetitions of the collection benchmark
-#   CPU=N        the CPU to run on, the last one by default
+# Times are medians: hyperfine's (--export-json) for whole processes, the
+# tools' own for what happens inside one session. Peak memory comes from
+# /usr/bin/time -v. The programs on screen run on two CPUs (the program and
+# the terminal playing its part), the loads on one.
+#
+#   bench/run_benchmarks.sh [BUILD_DIR]     BUILD_DIR defaults to ./build-bench
+#
+#   RUNS=10       hyperfine runs per command
+#   KEY_RUNS=3    bursts of 1,000 presses per key
+#   EDIT_RUNS=5   rounds of Add, Change, Delete and Save
+#   CPU=N         the CPU of the loads, the last one by default; the
+#                 screens run on it and the one before
+#   REPORT=FILE   also write the table to FILE
 set -euo pipefail
 export LC_ALL=C
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build-bench}" && pwd)
 bin=$build/bench
-runs=${RUNS:-5}
-runs10m=${RUNS_10M:-3}
-reps=${REPS:-3}
+runs=${RUNS:-10}
+key_runs=${KEY_RUNS:-3}
+edit_runs=${EDIT_RUNS:-5}
 
-for program in qvn-gen qvn-load qvn-collection-bench; do
-  if [[ ! -x $bin/$program ]]; then
-    echo "$bin/$program is missing: build with" >&2
-    echo "  cmake -S . -B build && cmake --build build -j" >&2
+for program in "$build/quirvane" "$bin/qvn-gen" "$bin/qvn-load" \
+    "$bin/qvn-collection-bench" "$bin/qvn-screen-time" "$bin/qvn-key-time" \
+    "$bin/qvn-edit-time"; do
+  if [[ ! -x $program ]]; then
+    echo "$program is missing: build with make bench" >&2
+    exit 1
+  fi
+done
+for tool in hyperfine /usr/bin/time vim.tiny less taskset; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing: run make setup" >&2
     exit 1
   fi
 done
 
-pin=()
-if command -v taskset >/dev/null; then pin=(taskset -c "${CPU:-$(( $(nproc) - 1 ))}"); fi
+cores=$(nproc)
+cpu=${CPU:-$((cores - 1))}
+screen_cpus=$cpu
+if ((cpu > 0)); then screen_cpus="$((cpu - 1)),$cpu"; fi
+one=(taskset -c "$cpu")
+two=(taskset -c "$screen_cpus")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+say() { echo "$*" >&2; }
+
 median() {
   printf '%s\n' "$@" | sort -g |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Milliseconds, to the microsecond, since a start taken as
-# ${EPOCHREALTIME/./}.
-ms_since() {
-  local us=$(( ${EPOCHREALTIME/./} - $1 ))
-  printf '%d.%03d' $(( us / 1000 )) $(( us % 1000 ))
-}
-
-# The median wall time in ms of RUNS runs of a command after a warm-up run,
-# its output discarded.
-wall_ms() {
-  local times=() start i
-  "$@" >/dev/null
-  for ((i = 0; i < runs; i++)); do
-    start=${EPOCHREALTIME/./}
-    "$@" >/dev/null
-    times+=("$(ms_since "$start")")
-  done
-  median "${times[@]}"
-}
-
-# qvn-load COUNT times on a catalog (and an output file), each run's report
-# kept as TAG.N, after one warm-up run.
-load_runs() {
-  local tag=$1 count=$2 i
-  shift 2
-  "${pin[@]}" "$bin/qvn-load" "$@" >/dev/null
-  for ((i = 0; i < count; i++)); do
-    "${pin[@]}" "$bin/qvn-load" "$@" >"$work/$tag.$i"
-  done
-}
-
-# Like load_runs, with the qvn-load arguments ended by --, but each run of
-# qvn-load is followed by a run of the reference command after the --, so
-# that a busy spell on the machine slows both alike. Prints the median wall
-# time of the reference in ms.
-paired_runs() {
-  local tag=$1 count=$2 load=() times=() i start
-  shift 2
-  while [[ $1 != -- ]]; do
-    load+=("$1")
-    shift
-  done
+# hyperfine over commands, each given as one word; its JSON exports in
+# PREFIX.N.json. The runs go in rounds of two runs of each command, so that
+# a busy spell of the machine slows every command alike rather than the one
+# whose turn it is; only the first round warms up.
+hf() {
+  local prefix=$1 round warmup=1
   shift
-  "${pin[@]}" "$bin/qvn-load" "${load[@]}" >/dev/null
-  "$@" >/dev/null
-  for ((i = 0; i < count; i++)); do
-    "${pin[@]}" "$bin/qvn-load" "${load[@]}" >"$work/$tag.$i"
-    start=${EPOCHREALTIME/./}
-    "$@" >/dev/null
-    times+=("$(ms_since "$start")")
+  for ((round = 0; round < (runs + 1) / 2; round++)); do
+    hyperfine -N --style none --warmup "$warmup" --runs 2 \
+      --export-json "$prefix.$round.json" "$@" >/dev/null 2>>"$work/hyperfine.log"
+    warmup=0
   done
-  median "${times[@]}"
 }
 
-# The median of one figure over the runs of a tag.
-figure() {
-  local tag=$1 label=$2
+# The median in ms of the Nth command's (from 1) run times of all the
+# rounds of hf PREFIX.
+hf_median() {
+  # shellcheck disable=SC2046  # one value a word
+  median $(awk -v n="$2" '
+      FNR == 1 { c = 0 }
+      /"command":/ { ++c; next }
+      /"times":/ { on = (c == n); next }
+      on && /\]/ { on = 0; next }
+      on { gsub(/[ ,]/, ""); print $0 * 1000 }' "$1".*.json)
+}
+
+# The peak resident memory in MiB of a command's largest process.
+peak_mib() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null |
+    awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }'
+}
+
+file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "pass" : "MISS" }'; }
+# One field after a label in a tool's output line starting with a key.
+field() { awk -v k="$2" -v f="$3" '$1 == k { for (i = 2; i < NF; i++) if ($i == f) print $(i + 1) }' "$1"; }
+# One figure of a qvn-load report, the median over its runs.
+load_figure() {
   local values
-  values=$(awk -v label="$label" 'index($0, label) == 1 {
+  values=$(awk -v label="$2" 'index($0, label) == 1 {
       split(substr($0, length(label) + 1), rest, " ")
       if (rest[1] ~ /^[0-9]/) print rest[1]
-    }' "$work/$tag".*)
+    }' "$1".*)
   # shellcheck disable=SC2086  # one value a word
   median $values
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "pass" : "FAIL" }'; }
-
-sort_file() {
-  "${pin[@]}" sort -s -u --parallel=1 -t $'\x01' -k1.1,1.12 "$1" >/dev/null
+# The rows in file-name order as the program shows them: the first line of
+# each name, as sort -s -u keeps it.
+name_first() {
+  sort -s -u -t $'\x01' -k1.1,1.12 "$1" | sed -n '1{s/\r$//;p;}'
 }
-cat_file() { "${pin[@]}" cat "$1" >"$work/copy.qvn"; }
+file_first() { sed -n '1{s/\r$//;p;q;}' "$1"; }
 
-echo "Machine: $(nproc) CPUs ($(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
-  "$(free -g | awk '/^Mem:/ { print $2 }') GiB; $(uname -sr); $(sort --version | head -1)"
-echo "Making the catalog files in $work ..."
-gen="$bin/qvn-gen"
-start=${EPOCHREALTIME/./}
-"$gen" 10000000 "$work/shuffled-10m.qvn" --shuffled
-gen_ms=$(ms_since "$start")
-"$gen" 100000 "$work/shuffled-100k.qvn" --shuffled
-"$gen" 1000000 "$work/shuffled-1m.qvn" --shuffled
-"$gen" 1000000 "$work/sorted-1m.qvn" --sorted
-"$gen" 10000000 "$work/sorted-10m.qvn" --sorted
+# Words quoted for hyperfine, which splits a command as a shell would.
+quote() {
+  local w out=()
+  for w in "$@"; do out+=("'$w'"); done
+  echo "${out[*]}"
+}
+# The median time to the first screen that qvn-screen-time logged, the
+# warm-up run left out.
+shown() {
+  # shellcheck disable=SC2046  # one value a word
+  median $(tail -n +2 "$1")
+}
 
-echo "Timing qvn-load, sort and cat ($runs runs each) ..."
-load_runs s100k "$runs" "$work/shuffled-100k.qvn"
-sort_s1m=$(paired_runs s1m "$runs" "$work/shuffled-1m.qvn" -- sort_file "$work/shuffled-1m.qvn")
-sort_o1m=$(paired_runs o1m "$runs" "$work/sorted-1m.qvn" -- sort_file "$work/sorted-1m.qvn")
-cat_s1m=$(paired_runs ws1m "$runs" "$work/shuffled-1m.qvn" "$work/out-shuffled-1m.qvn" \
-  -- cat_file "$work/shuffled-1m.qvn")
-cat_o1m=$(paired_runs wo1m "$runs" "$work/sorted-1m.qvn" "$work/out-sorted-1m.qvn" \
-  -- cat_file "$work/sorted-1m.qvn")
-process_s1m=$(wall_ms "${pin[@]}" "$bin/qvn-load" "$work/shuffled-1m.qvn")
-process_o1m=$(wall_ms "${pin[@]}" "$bin/qvn-load" "$work/sorted-1m.qvn")
+rows_out=()
+row() { rows_out+=("$(printf '| %s | %s | %s | %s | %s | %s |' "$@")"); }
+goal_row() {  # what, ours, theirs, unit, goal ratio
+  local r
+  r=$(ratio "$2" "$3")
+  row "$1" "$2 $4" "$3 $4" "$r" "≤ $5" "$(verdict "$r" "$5")"
+}
 
-echo "Timing the 10,000,000-row files ($runs10m runs each) ..."
-sort_s10m=$(paired_runs s10m "$runs10m" "$work/shuffled-10m.qvn" "$work/out-shuffled-10m.qvn" \
-  -- sort_file "$work/shuffled-10m.qvn")
-load_runs o10m "$runs10m" "$work/sorted-10m.qvn" "$work/out-sorted-10m.qvn"
+say "Machine: $cores cores; loads on CPU $cpu, screens on CPUs $screen_cpus"
+say "Making the catalog files in $work ..."
+for n in 1000 100000 1000000; do
+  "$bin/qvn-gen" "$n" "$work/shuffled-$n.qvn" --shuffled
+  "$bin/qvn-gen" "$n" "$work/sorted-$n.qvn" --sorted
+done
+label() {  # shuffled-1000000 -> "1M shuffled"
+  local order=${1%%-*} n=${1#*-}
+  case $n in 1000) n=1k ;; 100000) n=100k ;; 1000000) n=1M ;; esac
+  echo "$n $order"
+}
 
-# The saved catalog must be what sort -s -u keeps: the first row of each
-# file name, in byte order.
-same_as_sort=no
-if sort -s -u -t $'\x01' -k1.1,1.12 "$work/shuffled-1m.qvn" |
-    cmp -s - "$work/out-shuffled-1m.qvn"; then
-  same_as_sort=yes
-fi
+say "1. Loading: qvn-load, sort -s -u and wc -l ($runs runs each) ..."
+: >"$work/empty.qvn"
+empty_mib=$(peak_mib "${one[@]}" "$bin/qvn-load" "$work/empty.qvn")
+for f in shuffled-100000 sorted-100000 shuffled-1000000 sorted-1000000; do
+  file=$work/$f.qvn
+  # A separator that no line holds: the key is the first 12 columns.
+  hf "$work/load-$f" "${one[*]} $bin/qvn-load $file" \
+    "${one[*]} sort -s -u --parallel=1 -t $(printf '\001') -k1.1,1.12 $file" \
+    "${one[*]} wc -l $file"
+  load=$(hf_median "$work/load-$f" 1)
+  sort_ms=$(hf_median "$work/load-$f" 2)
+  wc_ms=$(hf_median "$work/load-$f" 3)
+  goal_row "$(label "$f"): load vs \`sort -s -u\`" "$load" "$sort_ms" ms 0.5
+  row "$(label "$f"): load vs \`wc -l\`" "$load ms" "$wc_ms ms" "$(ratio "$load" "$wc_ms")" "" ""
+  peak=$(peak_mib "${one[@]}" "$bin/qvn-load" "$file")
+  goal_row "$(label "$f"): peak RSS vs file size" "$peak" "$(file_mib "$file")" MiB 3
+  goal_row "$(label "$f"): peak RSS above an empty catalog's ($empty_mib MiB) vs file size" \
+    "$(awk -v a="$peak" -v b="$empty_mib" 'BEGIN { printf "%.1f", a - b }')" "$(file_mib "$file")" MiB 3
+done
 
-echo "Running the collection benchmark ($reps repetitions) ..."
-"${pin[@]}" "$bin/qvn-collection-bench" --benchmark_repetitions="$reps" \
+say "2. From start to the first row on screen ($runs runs each) ..."
+for f in sorted-1000000 shuffled-1000000; do
+  file=$work/$f.qvn
+  ours=$(name_first "$file")
+  theirs=$(file_first "$file")
+  quirvane=("$bin/qvn-screen-time" --fresh-setting --log "$work/q-$f.log" -k Alt+x
+    "$ours" -- "$build/quirvane" "$file")
+  vim=("$bin/qvn-screen-time" -C "$work" --log "$work/v-$f.log" -k Esc -t ':q!' -k Enter
+    "$theirs" -- vim.tiny -u NONE -N "$file")
+  less=("$bin/qvn-screen-time" -C "$work" --log "$work/l-$f.log" -t q
+    "$theirs" -- less "$file")
+  hf "$work/screen-$f" "${two[*]} $(quote "${quirvane[@]}")" \
+    "${two[*]} $(quote "${vim[@]}")" "${two[*]} $(quote "${less[@]}")"
+  q_ms=$(shown "$work/q-$f.log")
+  v_ms=$(shown "$work/v-$f.log")
+  l_ms=$(shown "$work/l-$f.log")
+  goal=1
+  [[ $f == shuffled-* ]] && goal=2
+  goal_row "$(label "$f"): first row on screen vs \`vim.tiny\`" "$q_ms" "$v_ms" ms $goal
+  row "$(label "$f"): first row on screen vs \`less\`" "$q_ms ms" "$l_ms ms" "$(ratio "$q_ms" "$l_ms")" "" ""
+  q_run=$(hf_median "$work/screen-$f" 1)
+  v_run=$(hf_median "$work/screen-$f" 2)
+  l_run=$(hf_median "$work/screen-$f" 3)
+  row "$(label "$f"): whole run to the quit, vs \`vim.tiny\` / \`less\`" "$q_run ms" \
+    "$v_run / $l_run ms" "$(ratio "$q_run" "$v_run") / $(ratio "$q_run" "$l_run")" "" ""
+  row "$(label "$f"): peak RSS vs \`vim.tiny\` / \`less\`" \
+    "$(peak_mib "${quirvane[@]}") MiB" \
+    "$(peak_mib "${vim[@]}") / $(peak_mib "${less[@]}") MiB" "" "" ""
+done
+
+# The bytes per key of the bursts on N rows, and those of keys drawn one by
+# one in brackets.
+key_bytes() {
+  # shellcheck disable=SC2046  # one value a word
+  echo "$(median $(field "$work/keys-$1.txt" "$2" bytes-per-key))" \
+    "($(median $(field "$work/keys-$1.txt" "$2" paced-bytes)))"
+}
+say "3. Down, PgDn and End (2 x $key_runs bursts of 1,000 each) ..."
+# Two sessions on each size, in turns, for the same reason as hf's rounds.
+for round in 1 2; do
+  for n in 1000 1000000; do
+    "${two[@]}" "$bin/qvn-key-time" "$build/quirvane" "$work/shuffled-$n.qvn" "$key_runs" \
+      >>"$work/keys-$n.txt"
+  done
+done
+for key in Down PgDn End; do
+  # shellcheck disable=SC2046  # one value a word
+  small=$(median $(field "$work/keys-1000.txt" "$key" ms-per-1000))
+  # shellcheck disable=SC2046
+  big=$(median $(field "$work/keys-1000000.txt" "$key" ms-per-1000))
+  goal_row "$key ×1000 on 1M vs on 1k rows" "$big" "$small" ms 1.2
+  row "$key: bytes per key on 1M / 1k rows (each key drawn before the next)" \
+    "$(key_bytes 1000000 "$key")" "$(key_bytes 1000 "$key")" "" "" ""
+done
+
+say "4. Add, Change, Delete and Save on 1M rows ($edit_runs rounds) ..."
+cp "$work/sorted-1000000.qvn" "$work/EDIT.QVN"
+"${two[@]}" "$bin/qvn-edit-time" "$build/quirvane" "$work/EDIT.QVN" "$edit_runs" >"$work/edit.txt"
+for i in $(seq "$edit_runs"); do
+  "${one[@]}" "$bin/qvn-load" "$work/sorted-1000000.qvn" "$work/out.qvn" >"$work/save.$i"
+done
+for op in Add Change Delete Save; do
+  med=$(field "$work/edit.txt" "$op" median-ms)
+  max=$(field "$work/edit.txt" "$op" max-ms)
+  row "1M: $op, confirming key to result on screen: median / slowest" \
+    "$med / $max ms" "" "" "≤ 100 ms" "$(verdict "$max" 100)"
+done
+nofsync=$(load_figure "$work/save" "write w/o fsync")
+row "1M: save in-process (qvn-load), fsync apart / the fsync" \
+  "$nofsync / $(load_figure "$work/save" "write fsync") ms" "" "" "≤ 100 ms" "$(verdict "$nofsync" 100)"
+
+"${one[@]}" "$bin/qvn-collection-bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/collection.csv" --benchmark_out_format=csv \
-  >"$work/collection.txt" 2>&1
-
-# A counter of one aggregate row of the collection benchmark's CSV output.
+  --benchmark_out="$work/collection.csv" --benchmark_out_format=csv >/dev/null 2>&1
 bench_counter() {
   awk -F, -v name="$1" -v column="\"$2\"" '
-    NR == 1 { next }
     /^name,/ { for (i = 1; i <= NF; i++) if ($i == column) c = i; next }
     c && index($1, name) == 2 { print $c }' "$work/collection.csv"
 }
+for op in Insert Delete; do
+  med=$(bench_counter "BM_${op}Row/iterations:100000/manual_time_median" median_us)
+  max=$(bench_counter "BM_${op}Row/iterations:100000/manual_time_max" max_us)
+  row "1M: $op a row, both orders, in-process: median / slowest" \
+    "$med / $max µs" "" "" "≤ 100 ms" "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 100)"
+done
 
-file_mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
-
-s1m=$(figure s1m "read + map order")
-o1m=$(figure o1m "read + map order")
-s100k=$(figure s100k "read + map order")
-rss_s1m=$(figure s1m "peak RSS")
-rss_o1m=$(figure o1m "peak RSS")
-size_1m=$(file_mib "$work/shuffled-1m.qvn")
-write_s1m=$(figure ws1m "write w/o fsync")
-write_o1m=$(figure wo1m "write w/o fsync")
-insert_median=$(bench_counter BM_InsertRow/iterations:100000/manual_time_median median_us)
-insert_max=$(bench_counter BM_InsertRow/iterations:100000/manual_time_max max_us)
-delete_median=$(bench_counter BM_DeleteRow/iterations:100000/manual_time_median median_us)
-delete_max=$(bench_counter BM_DeleteRow/iterations:100000/manual_time_max max_us)
-
-row() { printf '| %-45s | %11s | %11s | %6s | %-9s | %-4s |\n' "$@"; }
-goal_row() {  # what, ours, theirs, unit, goal
-  local r
-  r=$(ratio "$2" "$3")
-  row "$1" "$2 $4" "$3 $4" "$r" "<= $5" "$(verdict "$r" "$5")"
+# The catalog window's own share of a key, in-process: drawing it after
+# the key, in the thread's CPU time.
+"${one[@]}" "$bin/qvn-catalog-window-bench" --benchmark_filter='BM_(Down|PgDn|End)/' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/window.csv" --benchmark_out_format=csv >/dev/null 2>&1
+window_us() {
+  awk -F, -v name="\"$1/manual_time_median\"" '$1 == name { printf "%.1f", $3 }' "$work/window.csv"
 }
+for key in Down PgDn End; do
+  small=$(window_us "BM_$key/1000")
+  big=$(window_us "BM_$key/1000000")
+  goal_row "$key in-process, window redrawn: 1M vs 1k rows" "$big" "$small" µs 1.2
+done
 
-echo
-echo "Single-threaded, median of $runs runs (10M files: $runs10m); times in ms."
-echo
-row "measurement" "qvn" "reference" "ratio" "goal" ""
-row "---" "---:" "---:" "---:" "---" "---"
-goal_row "1M shuffled: read + map order vs sort -u" "$s1m" "$sort_s1m" ms 0.5
-goal_row "1M sorted: read + map order vs sort -u" "$o1m" "$sort_o1m" ms 0.5
-goal_row "1M vs 100k shuffled: read + map order" "$s1m" "$s100k" ms 12
-goal_row "1M shuffled: peak RSS vs file size" "$rss_s1m" "$size_1m" MiB 3
-goal_row "1M sorted: peak RSS vs file size" "$rss_o1m" "$size_1m" MiB 3
-goal_row "1M read from shuffled: write w/o fsync vs cat" "$write_s1m" "$cat_s1m" ms 6
-goal_row "1M read from sorted: write w/o fsync vs cat" "$write_o1m" "$cat_o1m" ms 6
-row "insert a row into both orders of 1M: median" "$insert_median us" "" "" "<= 500 us" \
-  "$(verdict "$insert_median" 500)"
-row "insert a row into both orders of 1M: slowest" "$insert_max us" "" "" "<= 16 ms" \
-  "$(verdict "$insert_max" 16000)"
-row "delete a row from both orders of 1M: median" "$delete_median us" "" "" "<= 500 us" \
-  "$(verdict "$delete_median" 500)"
-row "delete a row from both orders of 1M: slowest" "$delete_max us" "" "" "<= 16 ms" \
-  "$(verdict "$delete_max" 16000)"
-
-echo
-echo "Other figures (ms unless marked):"
-printf '  %-52s %s\n' \
-  "qvn-gen 10M shuffled (one run)" "$gen_ms" \
-  "1M shuffled: saved file equals sort -s -u output" "$same_as_sort" \
-  "1M shuffled: read / map order" "$(figure s1m read) / $(figure s1m "map order")" \
-  "1M sorted: read / map order" "$(figure o1m read) / $(figure o1m "map order")" \
-  "1M shuffled: whole qvn-load process (read only)" "$process_s1m" \
-  "1M sorted: whole qvn-load process (read only)" "$process_o1m" \
-  "1M read from shuffled: write / of it fsync" "$(figure ws1m write) / $(figure ws1m "write fsync")" \
-  "1M read from sorted: write / of it fsync" "$(figure wo1m write) / $(figure wo1m "write fsync")" \
-  "100k shuffled: peak RSS (MiB)" "$(figure s100k "peak RSS")" \
-  "10M shuffled: rows" "$(figure s10m rows)" \
-  "10M shuffled: read + map order (sort -u: $sort_s10m)" "$(figure s10m "read + map order")" \
-  "10M shuffled: write w/o fsync / fsync" "$(figure s10m "write w/o fsync") / $(figure s10m "write fsync")" \
-  "10M shuffled: peak RSS (MiB; file $(file_mib "$work/shuffled-10m.qvn"))" "$(figure s10m "peak RSS")" \
-  "10M sorted: read + map order" "$(figure o10m "read + map order")" \
-  "10M sorted: write w/o fsync / fsync" "$(figure o10m "write w/o fsync") / $(figure o10m "write fsync")" \
-  "10M sorted: peak RSS (MiB)" "$(figure o10m "peak RSS")"
-
-echo
-echo "Collection benchmark:"
-grep -E '^(BM_|-|Benchmark)' "$work/collection.txt"
+{
+  echo
+  echo "$cores cores ($(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo));" \
+    "$(uname -sr); $(sort --version | head -1); $(vim.tiny --version | head -1 | cut -d'(' -f1)"
+  echo "loads on CPU $cpu, screens on CPUs $screen_cpus; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "medians of $runs runs (keys: $key_runs bursts; edits: $edit_runs rounds)"
+  echo
+  echo "| measurement | Quirvane | reference | ratio | goal | |"
+  echo "| --- | ---: | ---: | ---: | --- | --- |"
+  printf '%s\n' "${rows_out[@]}"
+} | tee "${REPORT:-/dev/null}"
