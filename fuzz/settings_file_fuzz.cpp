@@ -48,10 +48,9 @@ int CheckCatalogWindows(const TView& view) {
                 window->FindFileText.empty() && window->FindMapText.empty(),
             "a restored window does not start afresh");
     const FileOrderCollection* rows = window->Rows();
-    Require(rows != nullptr && window->MapOrderList != nullptr &&
-                window->MapList != nullptr,
+    Require(rows != nullptr && window->MapList != nullptr,
             "a restored window without its collections");
-    Require(window->MapOrderList->Count() == rows->Count(),
+    Require(window->MapOrder().Count() == rows->Count(),
             "the two orders differ");
     Require(window->LastRow == rows->Count() - 1 && window->CurRow == 0 &&
                 window->TopRow == 0 && window->LeftCol == 0,

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "app/saved_desktop.h"
 #include "platform/safe_save.h"
@@ -145,6 +146,25 @@ void CatalogApp::Idle() {
   if (WindowCount != commandsFor_)
     UpdateWindowCommands();
   TApplication::Idle();
+  BuildPendingMapOrders();
+}
+
+void CatalogApp::BuildPendingMapOrders() {
+  if (Desktop == nullptr)
+    return;
+  std::vector<CatalogWindow*> pending;
+  Desktop->ForEach([&](TView* view) {
+    auto* window = dynamic_cast<CatalogWindow*>(view);
+    if (window != nullptr && window->MapOrderPending())
+      pending.push_back(window);
+  });
+  if (pending.empty())
+    return;
+  // The rows just read go on screen first; their map order comes while
+  // the user looks at them.
+  FlushScreen();
+  for (CatalogWindow* window : pending)
+    window->MapOrder();
 }
 
 void CatalogApp::HandleEvent(TEvent& event) {

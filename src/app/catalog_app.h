@@ -69,6 +69,9 @@ class CatalogApp : public TApplication {
   int16_t WindowCount = 0;
 
  private:
+  // Builds the map order of each catalog read since the last idle moment,
+  // once the screen shows it.
+  void BuildPendingMapOrders();
   // Greys the window commands while no catalog window exists.
   void UpdateWindowCommands();
   void ShowAbout();

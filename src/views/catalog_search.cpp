@@ -78,7 +78,7 @@ void CatalogWindow::FindByFileName() {
 }
 
 void CatalogWindow::FindByMap() {
-  if (MapOrderList == nullptr || MapOrderList->Count() == 0)
+  if (MapOrder().Count() == 0)
     return;
   FindMapRec rec{};
   if (!AskFor(std::make_unique<FindMapDialog>(MapList.get()), rec))
@@ -87,7 +87,7 @@ void CatalogWindow::FindByMap() {
   char key[256];
   PutCounted(key, EntryToRow(CatalogEntry{"", FindMapText}));
   int32_t index = 0;
-  MapOrderList->Search(key, index);
+  MapOrder().Search(key, index);
   FocusItem(index);
   DrawView();
 }
@@ -109,10 +109,9 @@ void CatalogWindow::FindNextByFileName() {
 }
 
 void CatalogWindow::FindNextByMap() {
-  if (FindMapText.empty() || MapOrderList == nullptr ||
-      MapOrderList->Count() == 0)
+  if (FindMapText.empty() || MapOrder().Count() == 0)
     return;
-  const int32_t found = NextBeginningWith(*MapOrderList, CurRow, &MapField,
+  const int32_t found = NextBeginningWith(MapOrder(), CurRow, &MapField,
                                           MapCodeOf(FindMapText.str()));
   if (found >= 0) {
     FocusItem(found);

@@ -53,8 +53,19 @@ void CatalogWindow::ResetState() {
   Modified = false;
   Order = kFileNameOrder;
   SetTitle(DisplayName(FileName));
-  RebuildMapOrder(Rows(), *MapOrderList);
+  // The old rows are gone: nothing may point at them until the map order
+  // is built again.
+  MapOrderList->DeleteAll();
+  mapOrderPending_ = Rows() != nullptr && Rows()->Count() > 0;
   DrawView();
+}
+
+MapOrderCollection& CatalogWindow::MapOrder() const {
+  if (mapOrderPending_) {
+    RebuildMapOrder(Rows(), *MapOrderList);
+    mapOrderPending_ = false;
+  }
+  return *MapOrderList;
 }
 
 void CatalogWindow::ClearCatalog() {
@@ -256,7 +267,7 @@ void CatalogWindow::ShowMapOrder() {
 
 const char* CatalogWindow::CurrentRow() const {
   if (Order == kMapOrder)
-    return MapOrderList->At(CurRow);
+    return MapOrder().At(CurRow);
   return List->At(CurRow);
 }
 
@@ -274,12 +285,13 @@ bool CatalogWindow::InsertRow(std::string_view row) {
     return false;
   }
   char* p = rows.NewRow(row);
+  MapOrderCollection& byMap = MapOrder();
   rows.AtInsert(index, p);
-  MapOrderList->Insert(p);
+  byMap.Insert(p);
   SetLastRow(rows.Count() - 1);
   int32_t at = index;
   if (Order == kMapOrder)
-    MapOrderList->Search(p, at);
+    byMap.Search(p, at);
   FocusItem(at);
   return true;
 }
@@ -289,7 +301,7 @@ bool CatalogWindow::DeleteCurrentRow() {
       CurRow >= List->Count())
     return false;
   const char* p = CurrentRow();
-  MapOrderList->Delete(p);
+  MapOrder().Delete(p);
   List->Free(p);
   SetLastRow(List->Count() - 1);
   return true;
@@ -300,8 +312,9 @@ std::string CatalogWindow::GetText(int32_t index) {
     return {};
   std::string text;
   if (Order == kMapOrder) {
-    if (index < MapOrderList->Count())
-      text = StrOf(MapOrderList->At(index));
+    const MapOrderCollection& byMap = MapOrder();
+    if (index < byMap.Count())
+      text = StrOf(byMap.At(index));
   } else {
     text = StrOf(List->At(index));
   }

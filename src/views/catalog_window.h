@@ -106,6 +106,11 @@ class CatalogWindow : public CollectionListWindow {
 
   // The rows in file-name order; null only while the window is stored.
   FileOrderCollection* Rows() const;
+  // The rows in map order. A catalog just read gets its map order the
+  // first time it is asked for, so that its first rows are on screen
+  // sooner; the application asks for it as soon as the screen is shown.
+  MapOrderCollection& MapOrder() const;
+  bool MapOrderPending() const { return mapOrderPending_; }
   // Writes the rows of a modified catalog to a new file beside its own
   // (its name with ".save", ".save.1", ... added), or to fallbackName in
   // fallbackDir when it has no name; the catalog file is not touched. The
@@ -127,6 +132,8 @@ class CatalogWindow : public CollectionListWindow {
   std::chrono::milliseconds ProgressDelay = kProgressDelay;
 
  private:
+  mutable bool mapOrderPending_ = false;
+
   // What the window last knew of its file on disk, to tell whether
   // someone else has written it since.
   struct DiskState {

@@ -109,7 +109,7 @@ struct CatalogFixture : ::testing::Test {
     return window;
   }
   static Texts MapOrder(const CatalogWindow& window) {
-    return TextsOf(*window.MapOrderList);
+    return TextsOf(window.MapOrder());
   }
 
   TempDir dir;
@@ -127,6 +127,29 @@ struct CatalogFixture : ::testing::Test {
 
 // --- rows ---
 
+// A catalog just read shows its rows before its map order is made; the map
+// order comes when first asked for, and a catalog read again or cleared
+// drops the old one at once.
+TEST_F(CatalogFixture, TheMapOrderOfACatalogReadIsMadeWhenFirstAskedFor) {
+  CatalogWindow* w = Opened("CAT.QVN", {kDelta, kBeta, kGamma});
+  EXPECT_TRUE(w->MapOrderPending());
+  EXPECT_EQ(w->MapOrderList->Count(), 0);
+  EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
+  EXPECT_FALSE(w->MapOrderPending());
+
+  WriteBytes(dir / "NEXT.QVN", FileBytes({kGamma}));
+  w->OpenFile(dir / "NEXT.QVN");
+  EXPECT_TRUE(w->MapOrderPending());
+  EXPECT_EQ(w->MapOrderList->Count(), 0);
+  w->ShowMapOrder();
+  EXPECT_EQ(MapOrder(*w), (Texts{kGamma}));
+  EXPECT_EQ(StrOf(w->CurrentRow()), kGamma);
+
+  w->ClearCatalog();
+  EXPECT_FALSE(w->MapOrderPending());
+  EXPECT_EQ(w->MapOrderList->Count(), 0);
+}
+
 TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
   CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta});
   ASSERT_EQ(w->LastRow, 1);
@@ -141,7 +164,7 @@ TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
   w->ShowMapOrder();
   const std::string alpha = Row("ALPHA", "", "Z09");
   EXPECT_TRUE(w->InsertRow(alpha));
-  EXPECT_EQ(w->Rows()->At(0), w->MapOrderList->At(3))
+  EXPECT_EQ(w->Rows()->At(0), w->MapOrder().At(3))
       << "one string in both orders";
   EXPECT_EQ(w->CurRow, 3);
   EXPECT_EQ(std::string(StrOf(w->CurrentRow())), alpha);
@@ -189,7 +212,7 @@ TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
     w->FocusItem(c.Focus);
     EXPECT_TRUE(w->DeleteCurrentRow()) << c.Name;
     EXPECT_EQ(TextsOf(*w->Rows()), c.Left) << c.Name;
-    EXPECT_EQ(w->MapOrderList->Count(), 2) << c.Name;
+    EXPECT_EQ(w->MapOrder().Count(), 2) << c.Name;
     EXPECT_EQ(w->CurRow, c.CurRow) << c.Name;
     EXPECT_EQ(w->LastRow, 1) << c.Name;
     w->Close();
@@ -198,7 +221,7 @@ TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
   CatalogWindow* only = Opened("ONE.QVN", {kBeta});
   EXPECT_TRUE(only->DeleteCurrentRow());
   EXPECT_EQ(only->Rows()->Count(), 0);
-  EXPECT_EQ(only->MapOrderList->Count(), 0);
+  EXPECT_EQ(only->MapOrder().Count(), 0);
   EXPECT_EQ(only->LastRow, -1);
   EXPECT_FALSE(only->DeleteCurrentRow()) << "nothing left to delete";
 }
