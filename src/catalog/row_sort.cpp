@@ -291,16 +291,27 @@ uint32_t MapCodeKey(std::string_view row) {
 }
 
 void KeysToPlaces(std::vector<uint32_t>& keys) {
-  // Few keys are placed sooner by sorting them than by the bitmap below,
-  // which costs the same whatever their count.
-  constexpr std::size_t kFewKeys = 4096;
-  if (keys.size() <= kFewKeys) {
-    std::vector<uint32_t> order(keys.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
+  // Up to a quarter of a million keys, a radix sort of their indices a byte
+  // at a time takes less time and memory than the bitmap below, which costs
+  // the same 3 MiB and scan whatever the count of keys.
+  constexpr std::size_t kRadixKeys = std::size_t{1} << 18;
+  if (keys.size() <= kRadixKeys) {
+    const auto n = static_cast<uint32_t>(keys.size());
+    std::vector<uint32_t> order(n);
+    std::vector<uint32_t> sorted(n);
+    for (uint32_t i = 0; i < n; ++i)
       order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
-    for (uint32_t place = 0; place < order.size(); ++place)
+    for (const int shift : {0, 8, 16}) {
+      std::array<uint32_t, 257> starts{};
+      for (const uint32_t i : order)
+        ++starts[((keys[i] >> shift) & 0xFF) + 1];
+      for (std::size_t b = 1; b < starts.size(); ++b)
+        starts[b] += starts[b - 1];
+      for (const uint32_t i : order)
+        sorted[starts[(keys[i] >> shift) & 0xFF]++] = i;
+      order.swap(sorted);
+    }
+    for (uint32_t place = 0; place < n; ++place)
       keys[order[place]] = place;
     return;
   }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "catalog/row_sort.h"
 #include "support/collection_texts.h"
 #include "tui/objects/counted_str.h"
 
@@ -80,7 +83,6 @@ TEST(CatalogOrders, RebuildMapOrderOfNothingIsEmpty) {
 // Random rows, some of them of odd lengths as a file edited by hand may
 // hold, inserted and removed in both orders alike: the map order kept in
 // step equals a rebuilt one, which equals inserting the rows one by one.
-// Few rows and many are placed in map order in different ways.
 TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
   for (const int lines : {300, 40000})
     for (const bool oddRows : {false, true}) {
@@ -118,13 +120,40 @@ TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
         rows.Free(key);
         rows.DisposeRow(key);
       }
-      ASSERT_GT(rows.Count(), lines > 4096 ? 16380 : 150);
+      ASSERT_GT(rows.Count(), lines / 2);
       ASSERT_EQ(map.Count(), rows.Count());
       const std::vector<std::string> kept = TextsOf(map);
       RebuildMapOrder(&rows, map);
       EXPECT_EQ(TextsOf(map), kept);
       EXPECT_EQ(TextsOf(map), MapOrderByInsertion(rows));
     }
+}
+
+// Keys are placed by a radix sort up to a quarter of a million of them and
+// by a bitmap of all keys beyond: both give each item its place in a
+// stable sort by key.
+TEST(CatalogOrders, KeysToPlacesIsAStableSortByKey) {
+  std::mt19937 random(3);
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{1} << 18,
+        (std::size_t{1} << 18) + 1}) {
+    SCOPED_TRACE(count);
+    std::vector<uint32_t> keys(count);
+    for (uint32_t& key : keys) {
+      // Few distinct keys, so that ties are many, over all 24 bits.
+      key = (random() % 64) * 0x3FFFF % (1 << 24);
+    }
+    std::vector<uint32_t> order(count);
+    for (uint32_t i = 0; i < count; ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+    std::vector<uint32_t> expected(count);
+    for (uint32_t place = 0; place < count; ++place)
+      expected[order[place]] = place;
+    KeysToPlaces(keys);
+    EXPECT_EQ(keys, expected);
+  }
 }
 
 TEST(MapList, OrdersByTheFirstThreeCharacters) {
