@@ -31,7 +31,7 @@ std::vector<std::string> RowsOf(const FileOrderCollection& rows) {
 std::vector<std::string> ExpectedRows(std::string_view content) {
   std::map<std::string, std::string> byField;
   for (const std::string& line : LinesOf(content)) {
-    if (!line.empty())
+    if (line.find_first_not_of('\0') != std::string::npos)
       byField.try_emplace(line.substr(0, 12), line);
   }
   std::vector<std::string> rows;

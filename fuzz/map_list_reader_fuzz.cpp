@@ -25,7 +25,7 @@ constexpr std::string_view kDecoy = "ZZZ the wrong file\r\n";
 std::map<std::string, std::string> ExpectedLines(std::string_view content) {
   std::map<std::string, std::string> byCode;
   for (const std::string& line : LinesOf(content)) {
-    if (!line.empty())
+    if (line.find_first_not_of('\0') != std::string::npos)
       byCode.try_emplace(line.substr(0, 3), line);
   }
   return byCode;

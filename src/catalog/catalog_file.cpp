@@ -63,7 +63,7 @@ LineReader::Result ReadRows(FileSystem& files,
   std::string_view line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty())
+    if (!HoldsText(line))
       continue;
     if (!gathered) {
       const int order =

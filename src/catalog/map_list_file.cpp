@@ -109,7 +109,7 @@ LineReader::Result ReadLines(FileSystem& files,
   std::string_view line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (line.empty() || !seen.Mark(CodeRank(line)))
+    if (!HoldsText(line) || !seen.Mark(CodeRank(line)))
       continue;
     std::unique_ptr<char, StrDisposer> copy(NewStr(line));
     kept.AtInsert(kept.Count(), copy.get());

@@ -95,3 +95,7 @@ LineReader::Result LineReader::Next(std::string_view& line) {
   }
   return Result::End;
 }
+
+bool HoldsText(std::string_view line) {
+  return line.find_first_not_of('\0') != std::string_view::npos;
+}

@@ -10,6 +10,11 @@
 
 #include "platform/file_system.h"
 
+// Whether a line read holds any text: an empty line holds none, nor does
+// one of NUL bytes only, as the holes of a sparse file read. Readers skip
+// such lines.
+bool HoldsText(std::string_view line);
+
 class LineReader {
  public:
   enum class Result { Line, End, Error };

@@ -87,6 +87,10 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
       {"empty lines are skipped",
        "\r\n\r\nB        TXT A01\r\n\r\n",
        {"B        TXT A01"}},
+      {"lines of NUL bytes only are skipped as empty lines",
+       std::string("\0\0\r\nB        TXT A01\r\n\0\r\n", 25) +
+           std::string(300, '\0'),
+       {"B        TXT A01"}},
       {"LF-only lines read as one row",
        "B        TXT A01\nA        TXT A01\n",
        {"B        TXT A01\nA        TXT A01\n"}},

@@ -47,7 +47,8 @@ class MapListFileTest : public ::testing::Test {
 TEST_F(MapListFileTest, ReadsLinesSortedByCodeTheFirstOfEachCodeKept) {
   WriteBytes(dir / "CAT.MAP",
              "B07 Harbour district\r\nA05 Old town\r\nB07 Second harbour\r\n"
-             "b07 harbour\r\nC01\r\n\r\nD02 \r\n");
+             "b07 harbour\r\nC01\r\n\r\nD02 \r\n" +
+                 std::string(300, '\0'));
   const auto list = Read("CAT.QVN");
   EXPECT_EQ(TextsOf(*list), (Lines{"A05 Old town", "B07 Harbour district",
                                    "C01", "D02 ", "b07 harbour"}));
@@ -122,7 +123,8 @@ TEST_F(MapListFileTest, ALargeListMatchesLineByLineInsertion) {
     if (i % 5 == 0)
       line += " description " + std::to_string(i);
     file += line + "\r\n";
-    if (line.empty())
+    // Lines of NUL bytes only are skipped as empty ones.
+    if (line.find_first_not_of('\0') == std::string::npos)
       continue;
     char* item = NewStr(line);
     const int32_t before = reference.Count();
