@@ -120,6 +120,13 @@ int MemoryFiles::Open(const std::string& path, int flags, mode_t mode) {
   return nextFd_++;
 }
 
+off_t MemoryFiles::SeekData(int fd, off_t offset) {
+  Handle* h = Find(fd);
+  if (h == nullptr || h->File == nullptr)
+    return Fail(EBADF);
+  return offset;
+}
+
 ssize_t MemoryFiles::Read(int fd, void* buffer, std::size_t size) {
   Handle* h = Find(fd);
   if (h == nullptr || h->Writable)

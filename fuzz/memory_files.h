@@ -42,6 +42,8 @@ class MemoryFiles : public FileSystem {
   ssize_t Read(int fd, void* buffer, std::size_t size) override;
   ssize_t Write(int fd, const void* buffer, std::size_t size) override;
   int Fstat(int fd, struct stat& info) override;
+  // Files in memory have no holes.
+  off_t SeekData(int fd, off_t offset) override;
   int Stat(const std::string& path, struct stat& info) override;
   int Lstat(const std::string& path, struct stat& info) override;
   // Whatever exists may be used every way: the fuzzed code runs as an

@@ -45,6 +45,9 @@ ssize_t ReadProgress::Write(int fd, const void* buffer, std::size_t size) {
 int ReadProgress::Fstat(int fd, struct stat& info) {
   return files_.Fstat(fd, info);
 }
+off_t ReadProgress::SeekData(int fd, off_t offset) {
+  return files_.SeekData(fd, offset);
+}
 int ReadProgress::Stat(const std::string& path, struct stat& info) {
   return files_.Stat(path, info);
 }

@@ -1,6 +1,7 @@
 #include "catalog/text_lines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -10,7 +11,7 @@ constexpr std::size_t kMaxLine = 255;
 }  // namespace
 
 LineReader::LineReader(FileSystem& files, int fd, off_t size)
-    : files_(files), fd_(fd), left_(size) {
+    : files_(files), fd_(fd), size_(size), left_(size) {
   buffer_.resize(static_cast<std::size_t>(std::min<off_t>(
       std::max<off_t>(size, 1), static_cast<off_t>(kBufferSize))));
 }
@@ -39,10 +40,40 @@ bool LineReader::Fill() {
   return true;
 }
 
+bool LineReader::SkipHole(std::size_t& length, bool& any) {
+  if (pos_ < end_ || finished_ || failed_ || left_ <= 0 || !holesKnown_)
+    return false;
+  const off_t here = size_ - left_;
+  const off_t data = files_.SeekData(fd_, here);
+  off_t hole = 0;
+  if (data >= here) {
+    hole = std::min(data - here, left_);
+  } else if (data < 0 && errno == ENXIO) {
+    hole = left_;
+  } else {
+    holesKnown_ = false;
+    return false;
+  }
+  if (hole == 0)
+    return false;
+  skipLf_ = false;  // a NUL is no LF
+  if (length < kMaxLine) {
+    const auto take = static_cast<std::size_t>(
+        std::min<off_t>(hole, static_cast<off_t>(kMaxLine - length)));
+    std::memset(line_ + length, 0, take);
+    length += take;
+  }
+  any = true;
+  left_ -= hole;
+  return true;
+}
+
 LineReader::Result LineReader::Next(std::string_view& line) {
   std::size_t length = 0;
   bool any = false;  // a byte of this line (or its end) was met
   for (;;) {
+    if (SkipHole(length, any))
+      continue;
     if (!Fill())
       break;
     if (skipLf_) {

@@ -29,15 +29,22 @@ class LineReader {
  private:
   // Makes at least one unread byte available; false at the end or on error.
   bool Fill();
+  // Passes over a hole of the file just ahead (a sparse file's unwritten
+  // part, read as NUL bytes, which end no line): the part of it the line
+  // can still take is added to it, the rest is not read. False when there
+  // is no hole ahead, or the system cannot tell.
+  bool SkipHole(std::size_t& length, bool& any);
 
   FileSystem& files_;
   int fd_;
+  off_t size_;
   off_t left_;  // bytes of the file not read yet
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool failed_ = false;
-  bool finished_ = false;  // Ctrl+Z or the physical end met
-  bool skipLf_ = false;    // the previous line ended at a CR
+  bool finished_ = false;   // Ctrl+Z or the physical end met
+  bool skipLf_ = false;     // the previous line ended at a CR
+  bool holesKnown_ = true;  // the system tells where holes are
   char line_[255];
 };

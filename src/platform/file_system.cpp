@@ -32,6 +32,10 @@ int FileSystem::Fstat(int fd, struct stat& info) {
   return ::fstat(fd, &info);
 }
 
+off_t FileSystem::SeekData(int fd, off_t offset) {
+  return ::lseek(fd, offset, SEEK_DATA);
+}
+
 int FileSystem::Stat(const std::string& path, struct stat& info) {
   return ::stat(path.c_str(), &info);
 }

@@ -18,6 +18,11 @@ class FileSystem {
   virtual ssize_t Read(int fd, void* buffer, std::size_t size);
   virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
   virtual int Fstat(int fd, struct stat& info);
+  // lseek with SEEK_DATA: the offset of the first byte at or after offset
+  // that is not in a hole (a sparse file's unwritten part, which reads as
+  // NUL bytes), with fd moved there; -1 with ENXIO when only a hole
+  // follows, or another errno when the system cannot tell.
+  virtual off_t SeekData(int fd, off_t offset);
   virtual int Stat(const std::string& path, struct stat& info);
   virtual int Lstat(const std::string& path, struct stat& info);
   // access: 0 when the process may use path as mode asks (W_OK, ...).

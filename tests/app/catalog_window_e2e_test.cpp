@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -519,12 +520,22 @@ TEST(CatalogWindow, FileNewEmptiesTheWindow) {
 
 // A read that runs long shows its progress with the file's name; Esc stops
 // it and leaves the window empty and untitled, so that nothing can be
-// saved over the file. The file is sparse: it takes no room on disk.
+// saved over the file. The file is 100 MiB of two short lines repeated out
+// of order, each line a repeat to check and drop: a read of seconds that
+// keeps two rows. (Holes of a sparse file are passed over unread, so a
+// sparse file is read at once.)
 TEST(CatalogWindow, ALongReadShowsItsProgressAndEscStopsIt) {
   QuirvaneRun run;
-  run.Write("BIG.QVN", "");
-  constexpr std::uintmax_t kSize = std::uintmax_t{20} << 30;
-  std::filesystem::resize_file(run.Path("BIG.QVN"), kSize);
+  constexpr std::uintmax_t kSize = std::uintmax_t{100} << 20;
+  {
+    std::string lines;
+    for (int i = 0; i < (1 << 18); ++i)
+      lines += "B\rA\r";
+    std::ofstream out(run.Path("BIG.QVN"), std::ios::binary);
+    for (std::uintmax_t written = 0; written < kSize; written += lines.size())
+      out << lines;
+  }
+  ASSERT_EQ(std::filesystem::file_size(run.Path("BIG.QVN")), kSize);
   auto s = run.Start({"BIG"});
   ASSERT_TRUE(s->WaitForText("Reading")) << s->Dump();
   EXPECT_TRUE(s->WaitForText(run.RealPath("BIG.QVN"))) << s->Dump();

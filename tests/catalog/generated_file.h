@@ -59,6 +59,12 @@ class GeneratedFile : public FileSystem {
     Describe(info);
     return 0;
   }
+  // Every byte of the file is written: there are no holes.
+  off_t SeekData(int fd, off_t offset) override {
+    if (fd != kFd)
+      return FileSystem::SeekData(fd, offset);
+    return offset;
+  }
   ssize_t Read(int fd, void* buffer, std::size_t size) override {
     if (fd != kFd)
       return FileSystem::Read(fd, buffer, size);

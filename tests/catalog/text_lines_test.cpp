@@ -1,8 +1,11 @@
 #include "catalog/text_lines.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_paths.h"
@@ -91,6 +94,82 @@ TEST(LineReader, AReadFailureEndsTheLinesWithAnError) {
   EXPECT_TRUE(out.failed);
   EXPECT_FALSE(out.lines.empty());
   EXPECT_LT(out.lines.size(), 20000u);
+}
+
+// The bytes a read asks the system for.
+class CountingFiles : public FileSystem {
+ public:
+  ssize_t Read(int fd, void* buffer, std::size_t size) override {
+    const ssize_t n = FileSystem::Read(fd, buffer, size);
+    if (n > 0)
+      bytesRead += n;
+    return n;
+  }
+  off_t bytesRead = 0;
+};
+
+// A sparse file of size bytes holding the pieces (offset, bytes), holes
+// elsewhere; false when it cannot be made.
+bool WriteSparse(const std::string& path,
+                 off_t size,
+                 const std::vector<std::pair<off_t, std::string>>& pieces) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0)
+    return false;
+  bool ok = ::ftruncate(fd, size) == 0;
+  for (const auto& [offset, bytes] : pieces) {
+    ok = ok && ::pwrite(fd, bytes.data(), bytes.size(), offset) ==
+                   static_cast<ssize_t>(bytes.size());
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+// The holes of a sparse file read as the NUL bytes they stand for, lines
+// running into them, through them and out of them as in the same bytes
+// written whole; but the holes are not read.
+TEST(LineReader, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
+  constexpr off_t kMiB = off_t{1} << 20;
+  struct Case {
+    const char* name;
+    off_t size;
+    std::vector<std::pair<off_t, std::string>> pieces;
+  };
+  const Case cases[] = {
+      {"a hole between lines",
+       2 * kMiB,
+       {{0, "AB\r\n"}, {kMiB, "CD\r\nEF\r\n"}}},
+      {"a hole in the middle of a line",
+       2 * kMiB,
+       {{0, "AB"}, {kMiB, "C\r\n"}}},
+      {"a hole first", 2 * kMiB, {{kMiB, "\r\nCD\r\n"}}},
+      {"a hole last", 2 * kMiB, {{0, "AB\r\nC"}}},
+      {"a hole after a CR", 2 * kMiB, {{4095, "\r"}, {kMiB, "\nX\r\n"}}},
+      {"only a hole", 2 * kMiB, {}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteSparse(dir / "sparse", c.size, c.pieces));
+    std::string whole(static_cast<std::size_t>(c.size), '\0');
+    for (const auto& [offset, bytes] : c.pieces)
+      whole.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    WriteBytes(dir / "whole", whole);
+
+    CountingFiles sparse;
+    const ReadOutcome fromSparse = ReadLines(sparse, dir / "sparse");
+    FileSystem plain;
+    const ReadOutcome fromWhole = ReadLines(plain, dir / "whole");
+    EXPECT_FALSE(fromSparse.failed);
+    EXPECT_EQ(fromSparse.lines, fromWhole.lines);
+
+    // Where the file system keeps no holes, everything is read.
+    const int fd = ::open((dir / "sparse").c_str(), O_RDONLY);
+    const bool holes = ::lseek(fd, 0, SEEK_HOLE) < c.size;
+    ::close(fd);
+    if (holes) {
+      EXPECT_LE(sparse.bytesRead, kMiB / 2);
+    }
+  }
 }
 
 }  // namespace

@@ -272,9 +272,12 @@ TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
 // Esc stops it; other keys do not.
 TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
   const std::string big = dir / "BIG.QVN";
-  WriteBytes(big, "");
-  std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
-  CatalogWindow* w = NewWindow();
+  GeneratedFile generated(big, off_t{1} << 30, [](uint64_t i) {
+    return Row("R" + std::to_string(i % 1000000), "TXT", "A01") + "\r\n";
+  });
+  CatalogServices slow{generated, sink, windowCount};
+  auto* w = static_cast<CatalogWindow*>(app.InsertWindow(
+      std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), slow)));
   w->ProgressDelay = std::chrono::milliseconds(0);
   ThenKey(CharKeyCode('x'));
   ThenKey(kbEsc);
@@ -312,8 +315,10 @@ TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
   EXPECT_TRUE(sink.messages.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
-            2)
-      << "nothing left beside the files";
+            1)
+      << "nothing left beside the file";
+  // Before the file system it reads through goes.
+  app.Desktop->Delete(w);
 }
 
 TEST_F(CatalogFixture, TheTitleMarksUnsavedChanges) {
