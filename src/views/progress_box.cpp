@@ -27,10 +27,14 @@ std::string BoxText(std::string_view action,
   const auto filled = static_cast<std::size_t>(percent * kBarWidth / 100);
   std::string bar(filled, kDoneCell);
   bar.append(kBarWidth - filled, kLeftCell);
-  return "\x03" + std::string(action) + "\r\x03" + std::string(fileName) +
-         "\r\r\x03" + bar + " " + std::to_string(percent) +
-         "%\r\r\x03"
-         "Esc cancels";
+  std::string text = "\x03";
+  text.append(action).append("\r\x03").append(fileName);
+  text.append("\r\r\x03").append(bar).append(" ");
+  text.append(std::to_string(percent))
+      .append(
+          "%\r\r\x03"
+          "Esc cancels");
+  return text;
 }
 
 }  // namespace
