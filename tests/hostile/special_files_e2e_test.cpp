@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/quirvane_session.h"
 #include "support/temp_dir.h"
@@ -76,25 +75,17 @@ bool MakeSocket(const std::string& path) {
   close(fd);  // the socket's name stays, with nobody listening
   return bound;
 }
-// The one sparse file of the run, made and read once before the tests: the
-// first read of a fresh sparse file has the kernel fill its page cache with
-// zeros, which on a loaded machine takes seconds of its own.
+// The one sparse file of the run, made once before the tests.
 std::string& SparseFile() {
   static std::string path;
   return path;
 }
-bool MakeWarmSparseFile(const std::string& path) {
+bool MakeSparseFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0)
     return false;
-  bool made = ftruncate(fd, off_t{2} << 30) == 0;
-  std::vector<char> buffer(1 << 20);
-  ssize_t n = 0;
-  while (made && (n = read(fd, buffer.data(), buffer.size())) > 0) {
-  }
-  made = made && n == 0;
-  close(fd);
-  return made;
+  const bool made = ftruncate(fd, off_t{2} << 30) == 0;
+  return close(fd) == 0 && made;
 }
 bool MakeSparse(const std::string& path) {
   return !SparseFile().empty() &&
@@ -138,7 +129,7 @@ class SpecialFiles : public ::testing::Test {
     ordinary_ = OrdinaryPeakKiB();
     sparseDir_ = std::make_unique<TempDir>();
     SparseFile() = *sparseDir_ / "SPARSE.QVN";
-    if (!MakeWarmSparseFile(SparseFile()))
+    if (!MakeSparseFile(SparseFile()))
       SparseFile().clear();
   }
   static void TearDownTestSuite() {
