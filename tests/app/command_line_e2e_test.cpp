@@ -35,15 +35,6 @@ void Settle(e2e::Session& s) {
   ASSERT_TRUE(s.WaitQuiet(e2e::Millis(100)));
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> DirNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 constexpr const char* kCannotUse = "quirvane: cannot use this terminal";
 
 // What follows kCannotUse in its line: the reason given.
@@ -222,7 +213,7 @@ TEST(CommandLine, AMissingCatalogOpensEmptyUnderItsName) {
   for (int row = 2; row < 23; ++row)
     EXPECT_EQ(s->RowText(row), "║" + std::string(78, ' ') + "║") << row;
   test::Quit(*s);
-  EXPECT_EQ(DirNames(run.Dir()), std::vector<std::string>{"QUIRVANE.SET"});
+  EXPECT_EQ(FileNamesIn(run.Dir()), std::vector<std::string>{"QUIRVANE.SET"});
 }
 
 // Catalogs named after a restored desktop open over it.
@@ -271,7 +262,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.Err, "");
   // The first option decides, before any catalog is looked at.
   EXPECT_EQ(RunDetached({"CAT", "--version"}, run.Dir()).Out, version.Out);
-  EXPECT_TRUE(DirNames(run.Dir()).empty());
+  EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
 }
 
 // An unknown option or a name too long for a catalog: one line on standard
@@ -302,7 +293,7 @@ TEST(CommandLine, MistakesGiveOneLineAndStatusTwo) {
         << ::testing::PrintToString(s.Output());
     EXPECT_TRUE(s.TermiosRestored());
   }
-  EXPECT_TRUE(DirNames(run.Dir()).empty());
+  EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
 }
 
 // Without a controlling terminal the program cannot run: it says why in one
@@ -315,7 +306,7 @@ TEST(CommandLine, NoTerminalAtAll) {
   EXPECT_EQ(LineCount(detached.Err), 1u) << detached.Err;
   EXPECT_EQ(detached.Err.rfind(kCannotUse, 0), 0u) << detached.Err;
   EXPECT_NE(ReasonAfter(detached.Err, 0), "") << detached.Err;
-  EXPECT_TRUE(DirNames(run.Dir()).empty());
+  EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
 }
 
 // A terminal whose type is missing or unknown, or too small for the menu
@@ -352,7 +343,7 @@ TEST(CommandLine, ATerminalThatCannotBeUsed) {
     EXPECT_TRUE(s.TermiosRestored());
     EXPECT_FALSE(s.Props().AltScreen);
     EXPECT_TRUE(s.Props().CursorVisible);
-    EXPECT_TRUE(DirNames(run.Dir()).empty());
+    EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
   }
 }
 

@@ -70,14 +70,6 @@ std::unique_ptr<e2e::Session> StartModified(const QuirvaneRun& run, int n) {
   return s;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewCatalog) {
   QuirvaneRun run;
   std::string content = LargeCatalog();
@@ -129,7 +121,7 @@ TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewCatalog) {
       // one's place.
       const std::string started =
           ".CAT.QVN.new-" + std::to_string(s->Pid()) + "-";
-      for (const std::string& name : Names(run.Dir()))
+      for (const std::string& name : FileNamesIn(run.Dir()))
         writing += name.rfind(started, 0) == 0 ? 1 : 0;
     }
   }
@@ -145,7 +137,7 @@ TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewCatalog) {
       s->WaitForText(" " + run.RealPath("CAT.QVN") + " ", e2e::Millis(60000)));
   EXPECT_EQ(run.Read("CAT.QVN"), content + AddedRow(kKills + 1) + "\r\n");
   test::Quit(*s);
-  EXPECT_EQ(Names(run.Dir()),
+  EXPECT_EQ(FileNamesIn(run.Dir()),
             (std::vector<std::string>{"CAT.QVN", "QUIRVANE.SET"}));
 }
 

@@ -24,14 +24,6 @@ using test::Rows;
 
 constexpr uid_t kNobody = 65534;
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool FoundInPath(const std::string& program) {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
     if (::access((std::string(dir) + "/" + program).c_str(), X_OK) == 0)
@@ -92,9 +84,9 @@ TEST(UnprivilegedSave, ADirectoryThatTakesNoNewFileStillGetsTheSave) {
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
-  EXPECT_EQ(Names(run.Dir()),
+  EXPECT_EQ(FileNamesIn(run.Dir()),
             (std::vector<std::string>{"CAT.QVN", "settings"}));
-  EXPECT_EQ(Names(settings), std::vector<std::string>{"QUIRVANE.SET"});
+  EXPECT_EQ(FileNamesIn(settings), std::vector<std::string>{"QUIRVANE.SET"});
 }
 
 }  // namespace

@@ -37,15 +37,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> DirNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The start without a desktop to restore: one untitled window over the
 // whole desktop, and no message.
 ::testing::AssertionResult FreshStart(const e2e::Session& s) {
@@ -177,7 +168,7 @@ TEST(SettingsDir, APlainFileCannotHoldTheSettings) {
     EXPECT_TRUE(s->TermiosRestored());
   }
   EXPECT_EQ(run.Read("f"), "not a directory");
-  EXPECT_EQ(DirNames(run.Dir()), (std::vector<std::string>{"CAT.QVN", "f"}));
+  EXPECT_EQ(FileNamesIn(run.Dir()), (std::vector<std::string>{"CAT.QVN", "f"}));
 }
 
 // A settings file that fails any check is ignored without a word: the

@@ -23,14 +23,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class CatalogFileTest : public ::testing::Test {
  protected:
   Rows Read(const std::string& bytes) {
@@ -397,7 +389,7 @@ TEST(CatalogFileProgress, AStoppedWriteLeavesTheOldFileAndNothingBesideIt) {
     WriteBytes(dir / "CAT.QVN", old);
     if (linked)
       std::filesystem::create_hard_link(dir / "CAT.QVN", dir / "LINK.QVN");
-    const std::vector<std::string> before = Names(dir.Path());
+    const std::vector<std::string> before = FileNamesIn(dir.Path());
     FaultyFiles files;
     RecordingSink sink;
     ProgressCalls progress;
@@ -413,7 +405,7 @@ TEST(CatalogFileProgress, AStoppedWriteLeavesTheOldFileAndNothingBesideIt) {
                                   {files, sink, {}, stopping.Function()}));
     EXPECT_EQ(stopping.Calls.size(), 2u);
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-    EXPECT_EQ(Names(dir.Path()), before);
+    EXPECT_EQ(FileNamesIn(dir.Path()), before);
     EXPECT_TRUE(sink.messages.empty()) << "the user stopped it: no message";
   }
 }

@@ -37,15 +37,6 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class SafeSaveTest : public ::testing::Test {
  protected:
   SaveOutcome Save(const std::string& name, const std::string& text) {
@@ -65,7 +56,7 @@ TEST_F(SafeSaveTest, ReplacesTheFileKeepingItsPermissions) {
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "new content");
   EXPECT_EQ(StatOf(dir / "CAT.QVN").st_mode & 07777, 0640u);
   EXPECT_NE(StatOf(dir / "CAT.QVN").st_ino, before);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+  EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"CAT.QVN"});
 }
 
 TEST_F(SafeSaveTest, CreatesANewFileUnderTheUmask) {
@@ -74,7 +65,7 @@ TEST_F(SafeSaveTest, CreatesANewFileUnderTheUmask) {
   ::umask(mask);
   EXPECT_EQ(ReadBytes(dir / "NEW.QVN"), "rows");
   EXPECT_EQ(StatOf(dir / "NEW.QVN").st_mode & 07777, 0644u);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"NEW.QVN"});
+  EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"NEW.QVN"});
 }
 
 TEST_F(SafeSaveTest, SavesThroughASymbolicLinkThatStaysALink) {
@@ -95,9 +86,9 @@ TEST_F(SafeSaveTest, AFileWithSeveralLinksIsRewrittenInPlace) {
   EXPECT_EQ(Save("CAT.QVN", "new and longer").Result, SaveResult::Saved);
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), "new and longer");
   EXPECT_EQ(StatOf(dir / "CAT.QVN").st_ino, before);
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(FileNamesIn(dir.Path()),
             (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
-  EXPECT_TRUE(Names(spare.Path()).empty());
+  EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
 }
 
 TEST_F(SafeSaveTest, RefusesWhatIsNotAPlainFile) {
@@ -128,7 +119,7 @@ TEST_F(SafeSaveTest, AFailureBeforeTheRenameLeavesTheOldFileUntouched) {
         failing, dir / "CAT.QVN", Content(std::string(100, 'n')), spare.Path());
     EXPECT_EQ(outcome.Result, SaveResult::WriteFailed);
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"CAT.QVN"});
   }
 }
 
@@ -145,7 +136,7 @@ TEST_F(SafeSaveTest, RefusedRenameOrOwnerFallsBackToRewritingInPlace) {
         SaveResult::Saved);
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "new");
     EXPECT_EQ(StatOf(dir / "CAT.QVN").st_ino, before);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"CAT.QVN"});
   }
 }
 
@@ -160,7 +151,7 @@ TEST_F(SafeSaveTest, AFailedRewriteInPlacePutsTheOldContentBack) {
   EXPECT_EQ(outcome.Result, SaveResult::WriteFailed);
   EXPECT_TRUE(outcome.KeptCopy.empty());
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(FileNamesIn(dir.Path()),
             (std::vector<std::string>{"CAT.QVN", "OTHER.QVN"}));
 }
 
@@ -184,7 +175,7 @@ TEST_F(SafeSaveTest, TheCopyGoesToTheSpareDirectoryWhenNotBesideTheFile) {
   files.Fail(FaultyFiles::kOpen, 1, EACCES, true);
   EXPECT_EQ(Save("CAT.QVN", "new").Result, SaveResult::Saved);
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), "new");
-  EXPECT_TRUE(Names(spare.Path()).empty());
+  EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
 }
 
 // Runs body in a child process and gives its exit status, or 128 and the
@@ -239,9 +230,9 @@ TEST_F(SafeSaveTest, AReadOnlyDirectory) {
   EXPECT_EQ(ReadBytes(dir / "SHUT.QVN"), "old");
   EXPECT_EQ(result("NEW.QVN"), static_cast<int>(SaveResult::OpenFailed));
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(Names(dir.Path()),
+  EXPECT_EQ(FileNamesIn(dir.Path()),
             (std::vector<std::string>{"OPEN.QVN", "SHUT.QVN"}));
-  EXPECT_TRUE(Names(spare.Path()).empty());
+  EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
 }
 
 TEST_F(SafeSaveTest, AWriteProtectedFileOfOnesOwnIsLeftAsItIs) {
@@ -263,7 +254,7 @@ TEST_F(SafeSaveTest, AWriteProtectedFileOfOnesOwnIsLeftAsItIs) {
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(StatOf(path).st_ino, before);
   EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+  EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"CAT.QVN"});
 }
 
 TEST_F(SafeSaveTest, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
@@ -287,7 +278,7 @@ TEST_F(SafeSaveTest, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
     if (c.Linked) {
       ASSERT_EQ(::link(path.c_str(), (here / "OTHER.QVN").c_str()), 0);
     }
-    const std::vector<std::string> before = Names(here.Path());
+    const std::vector<std::string> before = FileNamesIn(here.Path());
     FaultyFiles failing;
     failing.OpenFilter = [&](const std::string& opened) {
       return opened == path;
@@ -297,8 +288,8 @@ TEST_F(SafeSaveTest, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
         SaveFileSafely(failing, path, Content("new"), spare.Path()).Result,
         SaveResult::OpenFailed);
     EXPECT_EQ(ReadBytes(path), "old");
-    EXPECT_EQ(Names(here.Path()), before);
-    EXPECT_TRUE(Names(spare.Path()).empty());
+    EXPECT_EQ(FileNamesIn(here.Path()), before);
+    EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
   }
 }
 
@@ -380,7 +371,7 @@ TEST_F(SafeSaveTest, AFileSizeLimitIsAWriteFailureThatLeavesTheOldFile) {
     EXPECT_EQ(result, static_cast<int>(c.Result));
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"),
               c.Result == SaveResult::Saved ? text : old);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"CAT.QVN"});
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"CAT.QVN"});
   }
 }
 
@@ -461,13 +452,13 @@ TEST_F(SafeSaveTest, AKilledSaveLeavesTheFileWholeOrItsCopyFoundAndNoLitter) {
     if (c.Linked) {
       ASSERT_EQ(::link(path.c_str(), (here / "OTHER.QVN").c_str()), 0);
     }
-    const std::vector<std::string> before = Names(here.Path());
+    const std::vector<std::string> before = FileNamesIn(here.Path());
     ASSERT_TRUE(KillSaveAtWrite(path, text, c.KilledAt, spare.Path(), [&] {
       EXPECT_EQ(FindInterruptedSaveCopy(files, path), "")
           << "the save is still running";
     }));
     EXPECT_EQ(ReadBytes(path), c.After);
-    EXPECT_GT(Names(here.Path()).size(), before.size());
+    EXPECT_GT(FileNamesIn(here.Path()).size(), before.size());
     const std::string copy = FindInterruptedSaveCopy(files, path);
     EXPECT_EQ(!copy.empty(), c.CopyFound);
     if (!copy.empty()) {
@@ -484,9 +475,9 @@ TEST_F(SafeSaveTest, AKilledSaveLeavesTheFileWholeOrItsCopyFoundAndNoLitter) {
     if (!copy.empty())
       expected.push_back(std::filesystem::path(copy).filename().string());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(here.Path()), expected);
+    EXPECT_EQ(FileNamesIn(here.Path()), expected);
     EXPECT_EQ(FindInterruptedSaveCopy(files, path), copy);
-    EXPECT_TRUE(Names(spare.Path()).empty());
+    EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
   }
 }
 
@@ -524,8 +515,8 @@ TEST_F(SafeSaveTest, ASaveRemovesOnlyItsFilesNewFilesWhoseProcessIsGone) {
   std::vector<std::string> expected = kept;
   expected.push_back("CAT.QVN");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(dir.Path()), expected);
-  EXPECT_TRUE(Names(spare.Path()).empty());
+  EXPECT_EQ(FileNamesIn(dir.Path()), expected);
+  EXPECT_TRUE(FileNamesIn(spare.Path()).empty());
 }
 
 TEST_F(SafeSaveTest, FindInterruptedSaveCopyNamesTheNewestCopyOfAGoneSave) {
