@@ -536,7 +536,12 @@ TEST(CatalogWindow, ALongReadShowsItsProgressAndEscStopsIt) {
       out << lines;
   }
   ASSERT_EQ(std::filesystem::file_size(run.Path("BIG.QVN")), kSize);
-  auto s = run.Start({"BIG"});
+  // Started without waiting for the screen to settle, which it does only
+  // once the read is over.
+  auto s = std::make_unique<e2e::Session>(
+      e2e::SessionOptions{.Argv = {QUIRVANE_PATH, "BIG"},
+                          .Env = {{"SETTING", run.Dir()}},
+                          .WorkDir = run.Dir()});
   ASSERT_TRUE(s->WaitForText("Reading")) << s->Dump();
   EXPECT_TRUE(s->WaitForText(run.RealPath("BIG.QVN"))) << s->Dump();
   EXPECT_TRUE(s->WaitForText("%")) << s->Dump();
