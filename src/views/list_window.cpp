@@ -255,6 +255,9 @@ void LoadListWindowInto(TStream& s, ListWindow& window) {
   const int16_t curRow = s.ReadInt16();
   const int16_t lastRow = s.ReadInt16();
   const int16_t leftCol = s.ReadInt16();
+  // One bar cannot show both the column and the row.
+  if (hBar != nullptr && hBar == vBar)
+    s.Error(stFormatError);
   if (!s.Ok())
     return;
   window.HScrollBar = hBar;

@@ -543,6 +543,10 @@ TEST_F(ListWindowStreams, LoadedRowNumbersAreKeptInRangeAndDamageFailsCleanly) {
       {"the frame where the vertical bar belongs",
        bytes.substr(0, bytes.size() - 10) + Le16(1) +
            bytes.substr(bytes.size() - 8)},
+      // Each bar's notification would move the other's value: the window
+      // would draw itself without end.
+      {"one bar as both", bytes.substr(0, bytes.size() - 10) + Le16(2) +
+                              bytes.substr(bytes.size() - 8)},
   };
   for (const auto& d : damaged) {
     TMemoryStream in(d.Bytes);
