@@ -221,6 +221,8 @@ void ExpectProbeAnswers(Session& s, int rows, int cols) {
   EXPECT_TRUE(s.WaitForTextOnRow(3, size));
   EXPECT_TRUE(s.WaitForTextOnRow(kGlyphRow, "░▒▓█"));
   EXPECT_TRUE(s.WaitForTextOnRow(9, "pid"));
+  // The frame's last line may come in a later piece of the output.
+  EXPECT_TRUE(s.WaitForTextOnRow(rows - 1, "╝"));
   EXPECT_EQ(s.CellAt(0, 0).Text, "╔");
   EXPECT_EQ(s.CellAt(rows - 1, cols - 1).Text, "╝");
   ASSERT_TRUE(s.Key("Ctrl+m", kKitty));
