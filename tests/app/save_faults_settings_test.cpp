@@ -109,27 +109,10 @@ class SettingsRun {
   std::unique_ptr<CatalogApp> App;
 };
 
-struct FailedCall {
-  FaultyFiles::Call Kind;
-  const char* Name;
-  int Error;
-};
-
 // The settings file is replaced by a new file beside it: failing the
 // access check, any write, or the first fsync or close (the new file's)
 // fails the write; the rest are taken up by a rewrite in place or come
 // after the rename.
-const FailedCall kFailedCalls[] = {
-    {FaultyFiles::kAccess, "access", EROFS},
-    {FaultyFiles::kOpen, "open", EACCES},
-    {FaultyFiles::kRead, "read", EIO},
-    {FaultyFiles::kWrite, "write", ENOSPC},
-    {FaultyFiles::kFsync, "fsync", EIO},
-    {FaultyFiles::kClose, "close", EIO},
-    {FaultyFiles::kRename, "rename", EXDEV},
-    {FaultyFiles::kFchmod, "fchmod", EPERM},
-};
-
 bool Refuses(FaultyFiles::Call kind, int n) {
   return kind == FaultyFiles::kAccess || kind == FaultyFiles::kWrite ||
          ((kind == FaultyFiles::kFsync || kind == FaultyFiles::kClose) &&
@@ -150,7 +133,7 @@ TEST(SettingsSaveFaults, EachCallOfTheWriteFailedInTurn) {
     run.ExpectFile(false);
     ASSERT_GE(counts[FaultyFiles::kWrite], 1);
   }
-  for (const FailedCall& call : kFailedCalls) {
+  for (const FailedCall& call : kSaveCalls) {
     for (int n = 1; n <= counts[call.Kind]; ++n) {
       SCOPED_TRACE(std::string(call.Name) + " " + std::to_string(n) + " of " +
                    std::to_string(counts[call.Kind]));

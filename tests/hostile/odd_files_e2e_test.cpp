@@ -123,7 +123,7 @@ long OrdinaryPeakKiB() {
   return peak;
 }
 
-class SpecialFiles : public ::testing::Test {
+class OddFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ordinary_ = OrdinaryPeakKiB();
@@ -150,13 +150,13 @@ class SpecialFiles : public ::testing::Test {
   static std::unique_ptr<TempDir> sparseDir_;
 };
 
-long SpecialFiles::ordinary_ = 0;
-std::unique_ptr<TempDir> SpecialFiles::sparseDir_;
+long OddFiles::ordinary_ = 0;
+std::unique_ptr<TempDir> OddFiles::sparseDir_;
 
 // The sparse file holds NUL bytes only, which hold no text: it reads as
 // an empty catalog, like the others. An empty catalog is never saved, so
 // F2 leaves each of them as it was.
-TEST_F(SpecialFiles, NamedAsTheCatalogOpenEmpty) {
+TEST_F(OddFiles, NamedAsTheCatalogOpenEmpty) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.Name);
     QuirvaneRun run;
@@ -179,7 +179,7 @@ TEST_F(SpecialFiles, NamedAsTheCatalogOpenEmpty) {
   }
 }
 
-TEST_F(SpecialFiles, AsTheMapListGiveNoDescriptions) {
+TEST_F(OddFiles, AsTheMapListGiveNoDescriptions) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.Name);
     QuirvaneRun run;
@@ -195,7 +195,7 @@ TEST_F(SpecialFiles, AsTheMapListGiveNoDescriptions) {
   }
 }
 
-TEST_F(SpecialFiles, ChosenInTheOpenDialogOpenEmpty) {
+TEST_F(OddFiles, ChosenInTheOpenDialogOpenEmpty) {
   for (const Kind& kind : kKinds) {
     // A directory named there is where the dialog goes, not a file.
     if (std::string(kind.Name) == "a directory")

@@ -108,3 +108,21 @@ class FaultyFiles : public FileSystem {
   Plan plan_[kCallKinds];
   int calls_[kCallKinds] = {};
 };
+
+// Each call a save makes, with an error the system may fail it with.
+struct FailedCall {
+  FaultyFiles::Call Kind;
+  const char* Name;
+  int Error;
+};
+inline constexpr FailedCall kSaveCalls[] = {
+    {FaultyFiles::kAccess, "access", EROFS},
+    {FaultyFiles::kOpen, "open", EACCES},
+    {FaultyFiles::kRead, "read", EIO},
+    {FaultyFiles::kWrite, "write", ENOSPC},
+    {FaultyFiles::kFsync, "fsync", EIO},
+    {FaultyFiles::kClose, "close", EIO},
+    {FaultyFiles::kRename, "rename", EXDEV},
+    {FaultyFiles::kFchown, "fchown", EPERM},
+    {FaultyFiles::kFchmod, "fchmod", EPERM},
+};

@@ -225,24 +225,6 @@ struct CallCounts {
   int Of[FaultyFiles::kCallKinds] = {};
 };
 
-struct FailedCall {
-  FaultyFiles::Call Kind;
-  const char* Name;
-  int Error;
-};
-
-const FailedCall kFailedCalls[] = {
-    {FaultyFiles::kAccess, "access", EROFS},
-    {FaultyFiles::kOpen, "open", EACCES},
-    {FaultyFiles::kRead, "read", EIO},
-    {FaultyFiles::kWrite, "write", ENOSPC},
-    {FaultyFiles::kFsync, "fsync", EIO},
-    {FaultyFiles::kClose, "close", EIO},
-    {FaultyFiles::kRename, "rename", EXDEV},
-    {FaultyFiles::kFchown, "fchown", EPERM},
-    {FaultyFiles::kFchmod, "fchmod", EPERM},
-};
-
 // What failing call n of kind must come to. A file of one link is
 // replaced by a new file beside it: its first fsync and close are the new
 // file's, the later ones the directory's, whose flush comes after the
@@ -303,7 +285,7 @@ TEST_F(CatalogSaveFaults, EachCallOfASaveFailedInTurn) {
       ASSERT_GE(counts.Of[FaultyFiles::kFsync], 1);
       ASSERT_GE(counts.Of[FaultyFiles::kClose], 1);
     }
-    for (const FailedCall& call : kFailedCalls) {
+    for (const FailedCall& call : kSaveCalls) {
       for (int n = 1; n <= counts.Of[call.Kind]; ++n) {
         SCOPED_TRACE(std::string(call.Name) + " " + std::to_string(n) + " of " +
                      std::to_string(counts.Of[call.Kind]));
@@ -334,7 +316,7 @@ TEST_F(CatalogSaveFaults, EachCallOfASaveFailedInTurn) {
 // was.
 TEST_F(CatalogSaveFaults, EachCallFailingFromItsTurnOn) {
   for (const Layout& layout : kLayouts) {
-    for (const FailedCall& call : kFailedCalls) {
+    for (const FailedCall& call : kSaveCalls) {
       for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(std::string(layout.Name) + ", " + call.Name + " " +
                      std::to_string(n) + " on");
