@@ -4,30 +4,15 @@
 // from Enter until the catalog's first row shows.
 //
 //   qvn-open-time PATH_TO_QUIRVANE CATALOG [RUNS]
-#include <stdlib.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
-
-namespace {
-
-std::string FirstLine(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  return line;
-}
-
-}  // namespace
+#include "screen_catalog.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -36,19 +21,20 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path catalog = std::filesystem::absolute(argv[2]);
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-  const std::string firstRow = FirstLine(catalog.string());
-  char pattern[] = "/tmp/qvn-open-XXXXXX";
-  const std::string settings = mkdtemp(pattern);
+  const std::string firstRow = bench::FirstLine(catalog.string());
+  const bench::ScratchDir settings;
+  if (settings.Path().empty())
+    return 1;
 
   std::vector<double> millis;
   for (int run = 0; run < runs; ++run) {
     // Each run starts fresh: no desktop restored with the catalog in it.
-    std::filesystem::remove(settings + "/QUIRVANE.SET");
+    std::filesystem::remove(settings.Path() + "/QUIRVANE.SET");
     e2e::Session s(
         e2e::SessionOptions{.Argv = {argv[1]},
                             .Rows = 25,
                             .Cols = 80,
-                            .Env = {{"SETTING", settings}},
+                            .Env = {{"SETTING", settings.Path()}},
                             .WorkDir = catalog.parent_path().string()});
     if (!s.WaitForText("QUIRVANE v1.6") || !s.WaitQuiet(e2e::Millis(200)) ||
         !s.Key("F3") || !s.WaitForText("Open File") ||
@@ -56,16 +42,13 @@ int main(int argc, char** argv) {
       return 1;
     if (!s.WaitQuiet(e2e::Millis(200)))
       return 1;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     if (!s.Key("Enter") || !s.WaitForText(firstRow, e2e::Millis(60000)))
       return 1;
-    const auto end = std::chrono::steady_clock::now();
-    millis.push_back(
-        std::chrono::duration<double, std::milli>(end - start).count());
+    millis.push_back(bench::MillisBetween(start, bench::Clock::now()));
     s.Key("Alt+x");
     s.WaitForExit(e2e::Millis(60000));
   }
-  std::filesystem::remove_all(settings);
   std::sort(millis.begin(), millis.end());
   std::printf("open to first row: median %.1f ms of %d runs (%.1f .. %.1f)\n",
               millis[millis.size() / 2], runs, millis.front(), millis.back());
