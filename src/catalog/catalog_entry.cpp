@@ -14,6 +14,16 @@ std::string_view MapField(std::string_view row) {
   return row.substr(kMapFieldStart, kMapFieldWidth);
 }
 
+bool IsRowForm(std::string_view line) {
+  constexpr std::size_t kRowWidth = kMapFieldStart + kMapFieldWidth;
+  if (line.size() != kRowWidth || line[8] != ' ' || line[12] != ' ')
+    return false;
+  return std::none_of(line.begin(), line.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 void NormalizeFileName(std::string& s) {
   TrimLeft(s);
   UpperCase(s);

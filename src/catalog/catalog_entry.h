@@ -26,6 +26,9 @@ inline constexpr std::size_t kMapFieldWidth = 3;
 std::string_view FileField(std::string_view row);
 // The map field of a row (at most 3 characters, empty for a short row).
 std::string_view MapField(std::string_view row);
+// Whether a line has a row's layout: 16 columns, blanks in columns 9 and
+// 13, and no control character or NUL byte. Case plays no part.
+bool IsRowForm(std::string_view line);
 
 // Turns a typed file name into the 12-character file-name field.
 void NormalizeFileName(std::string& s);

@@ -27,12 +27,18 @@ constexpr std::size_t kWriteChunk = 1 << 18;
 // keys' own storage (a row pointer takes half a key's room, so the packing
 // never reaches a key not yet read), which lets the index of rows go before
 // the collection grows.
-void AppendSorted(std::vector<char*> byIndex, FileOrderCollection& rows) {
+// notRows receives the count of rows not in row form.
+void AppendSorted(std::vector<char*> byIndex,
+                  FileOrderCollection& rows,
+                  uint64_t& notRows) {
   static_assert(sizeof(FileSortKey) >= 2 * sizeof(char*));
   std::vector<FileSortKey> keys;
   keys.reserve(byIndex.size());
+  notRows = 0;
   for (std::size_t i = 0; i < byIndex.size(); ++i) {
-    keys.push_back(FileSortKeyOf(StrOf(byIndex[i]), static_cast<uint32_t>(i)));
+    const std::string_view row = StrOf(byIndex[i]);
+    notRows += IsRowForm(row) ? 0 : 1;
+    keys.push_back(FileSortKeyOf(row, static_cast<uint32_t>(i)));
   }
   SortByFileField(keys, byIndex);
   auto* packed = reinterpret_cast<std::byte*>(keys.data());
@@ -53,18 +59,25 @@ void AppendSorted(std::vector<char*> byIndex, FileOrderCollection& rows) {
 // first row out of order on, each row whose file-name field is new is kept,
 // the repeats refused as they come, and the kept rows are sorted once at
 // the end. Memory thus follows the rows kept, whatever the count of lines.
+// notes receives what was left out; error the reason of a failed read.
 LineReader::Result ReadRows(FileSystem& files,
                             int fd,
                             off_t size,
-                            FileOrderCollection& rows) {
+                            FileOrderCollection& rows,
+                            CatalogReadNotes& notes,
+                            int& error) {
   LineReader reader(files, fd, size);
   std::optional<DistinctFileFields> gathered;
   const char* last = nullptr;
   std::string_view line;
   LineReader::Result result;
+  uint64_t offered = 0;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (!HoldsText(line))
+    if (!HoldsText(line)) {
+      notes.NulLinesSkipped += line.empty() ? 0 : 1;
       continue;
+    }
+    ++offered;
     if (!gathered) {
       const int order =
           last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
@@ -75,6 +88,7 @@ LineReader::Result ReadRows(FileSystem& files,
           throw std::bad_alloc();  // more rows than a collection indexes
         char* row = rows.NewRow(line);
         rows.AtInsert(rows.Count(), row);
+        notes.NotRows += IsRowForm(line) ? 0 : 1;
         last = row;
         continue;
       }
@@ -89,26 +103,45 @@ LineReader::Result ReadRows(FileSystem& files,
     gathered->Offer(line);
   }
   if (gathered)
-    AppendSorted(gathered->TakeRows(), rows);
+    AppendSorted(gathered->TakeRows(), rows, notes.NotRows);
+  notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
+  notes.LinesCut = reader.LinesCut();
+  notes.TextAfterCtrlZ = reader.TextAfterCtrlZ();
+  error = reader.Error();
   return result;
+}
+
+// "1 line" or "3 lines".
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
 
 std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
-    const FileContext& context) {
+    const FileContext& context,
+    CatalogReadNotes* notes) {
   auto rows = std::make_unique<FileOrderCollection>();
+  CatalogReadNotes found;
   off_t size = 0;
-  const int fd = OpenRegularFile(context.Files, fileName, size);
-  if (fd < 0)
+  std::string whyNot;
+  const int fd = OpenRegularFile(context.Files, fileName, size, &whyNot);
+  if (fd < 0) {
+    // A name that does not exist yet is a new catalog.
+    if (!whyNot.empty()) {
+      context.Failures.Report(
+          {std::string(kOpenErrorText), fileName, whyNot, {}});
+    }
     return rows;
+  }
   ReadProgress reading(context.Files, context.Progress,
                        static_cast<uint64_t>(size));
   LineReader::Result result = LineReader::Result::End;
   bool outOfMemory = false;
+  int error = 0;
   try {
-    result = ReadRows(reading, fd, size, *rows);
+    result = ReadRows(reading, fd, size, *rows, found, error);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -121,13 +154,41 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     context.Failures.Report(
         {std::string(outOfMemory ? kNoMemoryText : kCancelledText),
          fileName,
+         {},
          {}});
     return std::make_unique<FileOrderCollection>();
   }
   if (result == LineReader::Result::Error) {
-    context.Failures.Report({std::string(kReadErrorText), fileName, {}});
+    context.Failures.Report(
+        {std::string(kReadErrorText), fileName, ErrorText(error), {}});
   }
+  if (notes != nullptr)
+    *notes = found;
   return rows;
+}
+
+std::vector<std::string> DescribeReadNotes(const CatalogReadNotes& notes) {
+  std::vector<std::string> lines;
+  if (notes.RepeatsDropped > 0) {
+    lines.push_back(Count(notes.RepeatsDropped, "repeated file name was",
+                          "repeated file names were") +
+                    " dropped");
+  }
+  if (notes.LinesCut > 0) {
+    lines.push_back(Count(notes.LinesCut, "line was", "lines were") +
+                    " cut to 255 characters");
+  }
+  if (notes.TextAfterCtrlZ)
+    lines.emplace_back("the text after a Ctrl+Z was ignored");
+  if (notes.NulLinesSkipped > 0) {
+    lines.push_back(Count(notes.NulLinesSkipped, "line", "lines") +
+                    " of NUL bytes only left out");
+  }
+  if (notes.NotRows > 0) {
+    lines.push_back(Count(notes.NotRows, "line is", "lines are") +
+                    " not in row form");
+  }
+  return lines;
 }
 
 namespace {
@@ -187,11 +248,12 @@ bool WriteCatalogFile(const std::string& fileName,
     case SaveResult::Saved:
       return true;
     case SaveResult::OpenFailed:
-      context.Failures.Report({std::string(kOpenErrorText), fileName, {}});
+      context.Failures.Report(
+          {std::string(kOpenErrorText), fileName, outcome.Reason, {}});
       return false;
     case SaveResult::WriteFailed:
-      context.Failures.Report(
-          {std::string(kWriteErrorText), fileName, outcome.KeptCopy});
+      context.Failures.Report({std::string(kWriteErrorText), fileName,
+                               outcome.Reason, outcome.KeptCopy});
       return false;
   }
   return false;

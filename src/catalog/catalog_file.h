@@ -2,22 +2,49 @@
 // file-name order.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalog/catalog_collections.h"
 #include "catalog/file_failure.h"
 
+// What a read of a catalog file left out of the rows, and what it kept
+// that is not in a row's form: a file that another tool wrote, or one
+// that is no catalog at all.
+struct CatalogReadNotes {
+  uint64_t RepeatsDropped = 0;   // lines whose file-name field came before
+  uint64_t LinesCut = 0;         // lines longer than 255 characters
+  bool TextAfterCtrlZ = false;   // bytes after a Ctrl+Z were not read
+  uint64_t NulLinesSkipped = 0;  // lines of NUL bytes only
+  uint64_t NotRows = 0;          // rows kept that are not in row form
+
+  // Whether writing the rows back would leave out something of the file.
+  bool LeftOut() const {
+    return RepeatsDropped > 0 || LinesCut > 0 || TextAfterCtrlZ ||
+           NulLinesSkipped > 0;
+  }
+  bool Any() const { return LeftOut() || NotRows > 0; }
+};
+
 // The rows of the file, sorted by file-name field; of rows with equal fields
-// the first one read stays. A file that cannot be opened, or is not a
-// regular file, gives an empty catalog and no message; a read failure is
-// reported and keeps the rows read before it. A file whose rows do not fit
-// in memory gives an empty catalog, reported as "Not enough memory to read
-// the file", and so does a read that the context's Progress stopped,
-// reported as "Reading cancelled". Empty lines are skipped.
+// the first one read stays. A file that does not exist gives an empty
+// catalog and no message; one that cannot be opened, or is not a regular
+// file, gives an empty catalog reported as "Open error" with the reason. A
+// read failure is reported and keeps the rows read before it. A file whose
+// rows do not fit in memory gives an empty catalog, reported as "Not enough
+// memory to read the file", and so does a read that the context's Progress
+// stopped, reported as "Reading cancelled". Empty lines are skipped. notes,
+// when given, receives what the read left out.
 std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
-    const FileContext& context);
+    const FileContext& context,
+    CatalogReadNotes* notes = nullptr);
+
+// The lines of an information box that tell what notes say, one sentence
+// a line; none when notes say nothing.
+std::vector<std::string> DescribeReadNotes(const CatalogReadNotes& notes);
 
 // Writes rows in the collection's order, each followed by CR LF, replacing
 // the file only once every row is safely written. True when the file now

@@ -10,6 +10,8 @@ constexpr uint64_t kProgressStep = uint64_t{1} << 20;
 
 std::string FailureMessage(const FileFailure& failure) {
   std::string text = "\x03" + failure.Text + "\r\r\x03" + failure.FileName;
+  if (!failure.Reason.empty())
+    text += "\r\x03" + failure.Reason;
   if (!failure.KeptCopy.empty()) {
     text += "\r\r\x03Old content kept in\r\x03" + failure.KeptCopy;
   }

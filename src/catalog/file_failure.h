@@ -19,6 +19,9 @@ inline constexpr std::string_view kCancelledText = "Reading cancelled";
 struct FileFailure {
   std::string Text;      // one of the texts above
   std::string FileName;  // the file as the program used it
+  // Why, as the system gave it ("Permission denied"); empty when it gave
+  // none.
+  std::string Reason;
   // Where the old content of a file that could not be put back is kept;
   // empty otherwise.
   std::string KeptCopy;
@@ -30,8 +33,9 @@ class FailureSink {
   virtual void Report(const FileFailure& failure) = 0;
 };
 
-// The message box text: the centred failure text, an empty line and the
-// centred file name, then where the old content is kept when it is.
+// The message box text: the centred failure text, an empty line, the
+// centred file name and below it the reason, then where the old content
+// is kept when it is.
 std::string FailureMessage(const FileFailure& failure);
 
 // Told how many of a file's total bytes (rows, for a write) are done, now

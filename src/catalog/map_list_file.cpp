@@ -102,7 +102,8 @@ struct StrDisposer {
 LineReader::Result ReadLines(FileSystem& files,
                              int fd,
                              off_t size,
-                             MapList& list) {
+                             MapList& list,
+                             int& error) {
   LineReader reader(files, fd, size);
   SeenCodes seen;
   TCountedStrings kept;
@@ -124,13 +125,18 @@ LineReader::Result ReadLines(FileSystem& files,
     list.AtPut(seen.PlaceOf(CodeRank(StrOf(text))), text);
   });
   kept.DeleteAll();
+  error = reader.Error();
   return result;
 }
 
 }  // namespace
 
 std::string MapListFileName(const std::string& catalogFileName) {
-  return catalogFileName.substr(0, catalogFileName.find('.')) + ".MAP";
+  // Only the file's own name is cut: a dotted directory on the way
+  // (~/.local, v1.0) is no part of it.
+  const std::size_t slash = catalogFileName.rfind('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return catalogFileName.substr(0, catalogFileName.find('.', name)) + ".MAP";
 }
 
 std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
@@ -153,8 +159,9 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
                        static_cast<uint64_t>(size));
   LineReader::Result result = LineReader::Result::End;
   bool outOfMemory = false;
+  int error = 0;
   try {
-    result = ReadLines(reading, fd, size, *list);
+    result = ReadLines(reading, fd, size, *list, error);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -164,9 +171,11 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
     context.Failures.Report(
         {std::string(outOfMemory ? kNoMemoryText : kCancelledText),
          mapName,
+         {},
          {}});
   } else if (result == LineReader::Result::Error) {
-    context.Failures.Report({std::string(kReadErrorText), mapName, {}});
+    context.Failures.Report(
+        {std::string(kReadErrorText), mapName, ErrorText(error), {}});
   }
   return list;
 }

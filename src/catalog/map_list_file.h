@@ -9,7 +9,8 @@
 #include "catalog/catalog_collections.h"
 #include "catalog/file_failure.h"
 
-// The catalog path up to its first "." (of the whole path), then ".MAP".
+// The catalog path up to the first "." of its file name (the last part
+// of the path), then ".MAP": in the catalog's directory.
 std::string MapListFileName(const std::string& catalogFileName);
 
 // The map list of the catalog, sorted by map code, the first line of each

@@ -28,6 +28,7 @@ bool LineReader::Fill() {
   const ssize_t n = files_.Read(fd_, buffer_.data(), want);
   if (n < 0) {
     failed_ = true;
+    error_ = errno;
     return false;
   }
   if (n == 0) {  // the file shrank since its size was taken
@@ -37,7 +38,23 @@ bool LineReader::Fill() {
   pos_ = 0;
   end_ = static_cast<std::size_t>(n);
   left_ -= n;
+  crAt_ = kUnknown;
+  lfAt_ = kUnknown;
   return true;
+}
+
+std::size_t LineReader::LineEndAhead() {
+  const auto find = [this](std::size_t& at, char c) {
+    if (at != kUnknown && at >= pos_)
+      return;
+    const void* p = std::memchr(buffer_.data() + pos_, c, end_ - pos_);
+    at = p ? static_cast<std::size_t>(static_cast<const char*>(p) -
+                                      buffer_.data())
+           : end_;
+  };
+  find(crAt_, '\r');
+  find(lfAt_, '\n');
+  return std::min(crAt_, lfAt_);
 }
 
 bool LineReader::SkipHole(std::size_t& length, bool& any) {
@@ -57,6 +74,7 @@ bool LineReader::SkipHole(std::size_t& length, bool& any) {
   if (hole == 0)
     return false;
   skipLf_ = false;  // a NUL is no LF
+  cut_ = cut_ || hole > static_cast<off_t>(kMaxLine - length);
   if (length < kMaxLine) {
     const auto take = static_cast<std::size_t>(
         std::min<off_t>(hole, static_cast<off_t>(kMaxLine - length)));
@@ -71,6 +89,7 @@ bool LineReader::SkipHole(std::size_t& length, bool& any) {
 LineReader::Result LineReader::Next(std::string_view& line) {
   std::size_t length = 0;
   bool any = false;  // a byte of this line (or its end) was met
+  cut_ = false;
   for (;;) {
     if (SkipHole(length, any))
       continue;
@@ -85,20 +104,18 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     }
     const char* start = buffer_.data() + pos_;
     const std::size_t available = end_ - pos_;
-    const void* cr = std::memchr(start, '\r', available);
-    std::size_t n =
-        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
-           : available;
+    std::size_t n = LineEndAhead() - pos_;
     if (const void* z = std::memchr(start, kCtrlZ, n)) {
       n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
     }
     // A line that lies whole in the buffer is handed out without a copy.
-    if (!any && n < available && start[n] == '\r' && n <= kMaxLine) {
+    if (!any && n < available && start[n] != kCtrlZ && n <= kMaxLine) {
+      skipLf_ = start[n] == '\r';
       pos_ += n + 1;
-      skipLf_ = true;
       line = std::string_view(start, n);
       return Result::Line;
     }
+    cut_ = cut_ || n > kMaxLine - length;
     if (length < kMaxLine) {
       const std::size_t take = std::min(n, kMaxLine - length);
       std::memcpy(line_ + length, start, take);
@@ -110,17 +127,20 @@ LineReader::Result LineReader::Next(std::string_view& line) {
       continue;
     if (start[n] == kCtrlZ) {
       finished_ = true;
+      textAfterCtrlZ_ = pos_ + 1 < end_ || left_ > 0;
       pos_ = end_;
       break;
     }
-    ++pos_;  // the CR
-    skipLf_ = true;
+    skipLf_ = start[n] == '\r';
+    ++pos_;  // the line end
+    linesCut_ += cut_ ? 1 : 0;
     line = std::string_view(line_, length);
     return Result::Line;
   }
   if (failed_)
     return Result::Error;
   if (any) {
+    linesCut_ += cut_ ? 1 : 0;
     line = std::string_view(line_, length);
     return Result::Line;
   }

@@ -1,10 +1,13 @@
-// Reading the lines of a catalog or map list file. A line ends at CR and an
-// LF right after the CR belongs to the line end; any other LF is part of the
-// line. Of a longer line only the first 255 bytes are taken. A Ctrl+Z byte
-// ends the file, and the last line may lack its line end.
+// Reading the lines of a catalog or map list file. A line ends at CR LF,
+// at CR alone or at LF alone, so that files written on DOS, on old Macs
+// and on Linux all read by their lines. Of a longer line only the first 255
+// bytes are taken. A Ctrl+Z byte ends the file, and the last line may lack
+// its line end.
 #pragma once
 
 #include <sys/types.h>
+
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +29,18 @@ class LineReader {
   // line is returned as such.
   Result Next(std::string_view& line);
 
+  // How many of the lines handed out were longer than 255 bytes, and so
+  // cut.
+  uint64_t LinesCut() const { return linesCut_; }
+  // Whether a Ctrl+Z ended the reading before the last byte of the file.
+  bool TextAfterCtrlZ() const { return textAfterCtrlZ_; }
+  // The errno of a failed read, once Next gave Result::Error.
+  int Error() const { return error_; }
+
  private:
+  // Where the line that starts at pos_ ends in the buffer: the place of
+  // the first CR or LF from pos_ on, or end_ when there is none.
+  std::size_t LineEndAhead();
   // Makes at least one unread byte available; false at the end or on error.
   bool Fill();
   // Passes over a hole of the file just ahead (a sparse file's unwritten
@@ -43,8 +57,19 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool failed_ = false;
+  int error_ = 0;
   bool finished_ = false;   // Ctrl+Z or the physical end met
   bool skipLf_ = false;     // the previous line ended at a CR
   bool holesKnown_ = true;  // the system tells where holes are
+  // The next CR and LF at or after pos_ in the buffer (end_ for none), as
+  // last found; kUnknown once the buffer is refilled. Each is searched for
+  // again only once passed, so a buffer without CR (or without LF) is
+  // searched for it once, not once a line.
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::size_t crAt_ = kUnknown;
+  std::size_t lfAt_ = kUnknown;
+  bool cut_ = false;  // the line being read is longer than 255 bytes
+  uint64_t linesCut_ = 0;
+  bool textAfterCtrlZ_ = false;
   char line_[255];
 };

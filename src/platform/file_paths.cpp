@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 std::string CurrentDirectory(FileSystem& files) {
@@ -130,23 +132,49 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path) {
   return {};
 }
 
-int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size) {
+int OpenRegularFile(FileSystem& files,
+                    const std::string& path,
+                    off_t& size,
+                    std::string* whyNot) {
+  const auto fail = [&](std::string reason) {
+    if (whyNot != nullptr)
+      *whyNot = std::move(reason);
+    return -1;
+  };
   // Opening a device or a FIFO can have effects of its own, so the kind of
   // file is told from its name before anything is opened. The file opened
   // must then be the one looked at: a name swapped in between is refused.
   struct stat named {};
-  if (files.Stat(path, named) != 0 || !S_ISREG(named.st_mode))
-    return -1;
+  if (files.Stat(path, named) != 0)
+    return fail(errno == ENOENT ? std::string() : ErrorText(errno));
+  if (!S_ISREG(named.st_mode))
+    return fail(NotRegularReason(named.st_mode));
   const int fd =
       files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0)
-    return -1;
+    return fail(errno == ENOENT ? std::string() : ErrorText(errno));
   struct stat opened {};
   if (files.Fstat(fd, opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
     files.Close(fd);
-    return -1;
+    return fail("The file was replaced while it was opened");
   }
   size = opened.st_size;
   return fd;
+}
+
+std::string NotRegularReason(mode_t mode) {
+  if (S_ISDIR(mode))
+    return "Is a directory";
+  if (S_ISFIFO(mode))
+    return "Is a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "Is a device";
+  if (S_ISSOCK(mode))
+    return "Is a socket";
+  return "Is not a regular file";
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
 }

@@ -51,5 +51,16 @@ std::string FindIgnoringCase(FileSystem& files, const std::string& path);
 // unless the name is seen to be a regular file first, and the file opened
 // must be that same file. -1 for a missing file, a directory, a FIFO, a
 // socket, a device, a file put in the name's place meanwhile or any other
-// failure.
-int OpenRegularFile(FileSystem& files, const std::string& path, off_t& size);
+// failure; whyNot, when given, then receives the reason (the system's
+// text, or what kind of file the name is), and is left empty for a file
+// that does not exist.
+int OpenRegularFile(FileSystem& files,
+                    const std::string& path,
+                    off_t& size,
+                    std::string* whyNot = nullptr);
+
+// Why a file of mode is no regular file: "Is a directory", "Is a named
+// pipe (FIFO)", "Is a device", "Is a socket", or "Is not a regular file".
+std::string NotRegularReason(mode_t mode);
+// The system's text for errno value error ("Permission denied").
+std::string ErrorText(int error);

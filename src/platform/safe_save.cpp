@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_paths.h"
@@ -115,16 +116,28 @@ int CreateUnique(FileSystem& files,
   return -1;
 }
 
-bool WriteContent(FileSystem& files, int fd, const ContentWriter& content) {
+// Writes the content to fd; error receives the reason of a failed write.
+bool WriteContent(FileSystem& files,
+                  int fd,
+                  const ContentWriter& content,
+                  int& error) {
   return content([&](std::string_view piece) {
-    return WriteAll(files, fd, piece.data(), piece.size());
+    if (WriteAll(files, fd, piece.data(), piece.size()))
+      return true;
+    error = errno;
+    return false;
   });
 }
 
-// Flushes and closes fd; both must succeed.
-bool FlushAndClose(FileSystem& files, int fd) {
+// Flushes and closes fd; both must succeed. error receives the reason of
+// the first that failed.
+bool FlushAndClose(FileSystem& files, int fd, int& error) {
   const bool flushed = files.Fsync(fd) == 0;
+  if (!flushed)
+    error = errno;
   const bool closed = files.Close(fd) == 0;
+  if (flushed && !closed)
+    error = errno;
   return flushed && closed;
 }
 
@@ -136,11 +149,13 @@ void SyncDirectory(FileSystem& files, const std::string& dir) {
   files.Close(fd);
 }
 
-bool CopyFile(FileSystem& files, const std::string& from, int to) {
+bool CopyFile(FileSystem& files, const std::string& from, int to, int& error) {
   off_t size = 0;
   const int fd = OpenRegularFile(files, from, size);
-  if (fd < 0)
+  if (fd < 0) {
+    error = errno;
     return false;
+  }
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
@@ -149,6 +164,7 @@ bool CopyFile(FileSystem& files, const std::string& from, int to) {
       break;
     if (n < 0 ||
         !WriteAll(files, to, buffer.data(), static_cast<std::size_t>(n))) {
+      error = errno;
       ok = false;
       break;
     }
@@ -159,11 +175,16 @@ bool CopyFile(FileSystem& files, const std::string& from, int to) {
 
 enum class Attempt { Done, Failed, NotPossible };
 
+SaveOutcome Failure(SaveResult result, int error, std::string copy = {}) {
+  return {result, std::move(copy), error != 0 ? ErrorText(error) : ""};
+}
+
 // The new file beside the old one, renamed over it.
 Attempt ReplaceByRename(FileSystem& files,
                         const std::string& target,
                         const struct stat* old,
-                        const ContentWriter& content) {
+                        const ContentWriter& content,
+                        int& error) {
   const std::string dir = DirName(target);
   std::string temp;
   // Readable by the owner alone until it has the old file's owner and
@@ -171,8 +192,10 @@ Attempt ReplaceByRename(FileSystem& files,
   // file of its own gets what the umask leaves.
   const int fd = CreateUnique(files, dir, BaseName(target),
                               old != nullptr ? 0600 : 0666, temp, nullptr);
-  if (fd < 0)
+  if (fd < 0) {
+    error = errno;
     return Attempt::NotPossible;
+  }
   if (old != nullptr) {
     struct stat created {};
     const bool sameOwner = files.Fstat(fd, created) == 0 &&
@@ -181,17 +204,22 @@ Attempt ReplaceByRename(FileSystem& files,
     // The owner first: a change of owner clears the set-id bits.
     if ((!sameOwner && files.Fchown(fd, old->st_uid, old->st_gid) != 0) ||
         files.Fchmod(fd, old->st_mode & kPermissionBits) != 0) {
+      error = errno;
       files.Close(fd);
       files.Unlink(temp);
       return Attempt::NotPossible;
     }
   }
-  const bool written = WriteContent(files, fd, content);
-  if (!FlushAndClose(files, fd) || !written) {
+  const bool written = WriteContent(files, fd, content, error);
+  int flushError = 0;
+  if (!FlushAndClose(files, fd, flushError) || !written) {
+    if (written)
+      error = flushError;
     files.Unlink(temp);
     return Attempt::Failed;
   }
   if (files.Rename(temp, target) != 0) {
+    error = errno;
     files.Unlink(temp);
     return Attempt::NotPossible;
   }
@@ -205,7 +233,8 @@ Attempt ReplaceByRename(FileSystem& files,
 bool MakeCopy(FileSystem& files,
               const std::string& target,
               const std::string& spareDir,
-              std::string& copy) {
+              std::string& copy,
+              int& error) {
   std::vector<std::string> dirs = {DirName(target)};
   if (!spareDir.empty())
     dirs.push_back(spareDir);
@@ -213,12 +242,17 @@ bool MakeCopy(FileSystem& files,
     std::string temp;
     const int fd =
         CreateUnique(files, dir, BaseName(target), 0600, temp, &copy);
-    if (fd < 0)
+    if (fd < 0) {
+      error = errno;
       continue;
-    const bool copied = CopyFile(files, target, fd);
-    if (FlushAndClose(files, fd) && copied && files.Rename(temp, copy) == 0) {
-      SyncDirectory(files, dir);
-      return true;
+    }
+    const bool copied = CopyFile(files, target, fd, error);
+    if (FlushAndClose(files, fd, error) && copied) {
+      if (files.Rename(temp, copy) == 0) {
+        SyncDirectory(files, dir);
+        return true;
+      }
+      error = errno;
     }
     files.Unlink(temp);
   }
@@ -231,25 +265,33 @@ SaveOutcome RewriteInPlace(FileSystem& files,
                            const ContentWriter& content,
                            const std::string& spareDir) {
   std::string copy;
-  if (!MakeCopy(files, target, spareDir, copy))
-    return {SaveResult::OpenFailed, {}};
+  int error = 0;
+  if (!MakeCopy(files, target, spareDir, copy, error))
+    return Failure(SaveResult::OpenFailed, error);
   int fd = files.Open(target, O_WRONLY | O_TRUNC | O_NOCTTY, 0);
   if (fd < 0) {
+    error = errno;
     files.Unlink(copy);
-    return {SaveResult::OpenFailed, {}};
+    return Failure(SaveResult::OpenFailed, error);
   }
-  const bool written = WriteContent(files, fd, content);
-  if (FlushAndClose(files, fd) && written) {
+  const bool written = WriteContent(files, fd, content, error);
+  int flushError = 0;
+  if (FlushAndClose(files, fd, flushError) && written) {
     files.Unlink(copy);
     return {SaveResult::Saved, {}};
   }
+  if (written)
+    error = flushError;
+  // The reason told is the write's: putting the old content back is what
+  // the program does about it.
+  int restoreError = 0;
   fd = files.Open(target, O_WRONLY | O_TRUNC | O_NOCTTY, 0);
-  const bool restored = fd >= 0 && CopyFile(files, copy, fd);
-  if (fd >= 0 && FlushAndClose(files, fd) && restored) {
+  const bool restored = fd >= 0 && CopyFile(files, copy, fd, restoreError);
+  if (fd >= 0 && FlushAndClose(files, fd, restoreError) && restored) {
     files.Unlink(copy);
-    return {SaveResult::WriteFailed, {}};
+    return Failure(SaveResult::WriteFailed, error);
   }
-  return {SaveResult::WriteFailed, copy};
+  return Failure(SaveResult::WriteFailed, error, copy);
 }
 
 }  // namespace
@@ -260,31 +302,33 @@ SaveOutcome SaveFileSafely(FileSystem& files,
                            const std::string& spareDir) {
   std::string target;
   if (!ResolveLinks(files, path, target))
-    return {SaveResult::OpenFailed, {}};
+    return Failure(SaveResult::OpenFailed, errno);
   struct stat old {};
   const bool exists = files.Stat(target, old) == 0;
   if (!exists && errno != ENOENT)
-    return {SaveResult::OpenFailed, {}};
+    return Failure(SaveResult::OpenFailed, errno);
   if (exists && !S_ISREG(old.st_mode))
-    return {SaveResult::OpenFailed, {}};
+    return {SaveResult::OpenFailed, {}, NotRegularReason(old.st_mode)};
   // A save never replaces a file that it could not have rewritten in place:
   // a write-protected file stays as it is.
   if (exists && files.Access(target, W_OK) != 0)
-    return {SaveResult::OpenFailed, {}};
+    return Failure(SaveResult::OpenFailed, errno);
 
   RemoveAbandonedFiles(files, DirName(target), BaseName(target));
   if (!spareDir.empty())
     RemoveAbandonedFiles(files, spareDir, BaseName(target));
 
   if (!exists || old.st_nlink == 1) {
-    switch (ReplaceByRename(files, target, exists ? &old : nullptr, content)) {
+    int error = 0;
+    switch (ReplaceByRename(files, target, exists ? &old : nullptr, content,
+                            error)) {
       case Attempt::Done:
         return {SaveResult::Saved, {}};
       case Attempt::Failed:
-        return {SaveResult::WriteFailed, {}};
+        return Failure(SaveResult::WriteFailed, error);
       case Attempt::NotPossible:
         if (!exists)
-          return {SaveResult::OpenFailed, {}};
+          return Failure(SaveResult::OpenFailed, error);
         break;
     }
   }

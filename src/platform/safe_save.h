@@ -33,6 +33,9 @@ struct SaveOutcome {
   // Where the old content is kept when it could not be put back; empty
   // otherwise.
   std::string KeptCopy;
+  // Why the save failed, as the system gave it ("No space left on
+  // device"); empty when it gave no reason.
+  std::string Reason;
 };
 
 // Calls emit with each piece of the content in turn; returns false as soon

@@ -83,9 +83,12 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
        std::string("\0\0\r\nB        TXT A01\r\n\0\r\n", 25) +
            std::string(300, '\0'),
        {"B        TXT A01"}},
-      {"LF-only lines read as one row",
+      {"LF-ended lines are rows",
        "B        TXT A01\nA        TXT A01\n",
-       {"B        TXT A01\nA        TXT A01\n"}},
+       {"A        TXT A01", "B        TXT A01"}},
+      {"CR-ended and mixed lines are rows",
+       "C        TXT A01\rB        TXT A01\nA        TXT A01\r\n",
+       {"A        TXT A01", "B        TXT A01", "C        TXT A01"}},
       {"short and odd rows are held as read",
        "B\r\n  x\r\nB        TXT\r\n",
        {"  x", "B", "B        TXT"}},
@@ -105,15 +108,91 @@ TEST_F(CatalogFileTest, ReadsRowsIntoFileNameOrder) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(CatalogFileTest, WhatCannotBeOpenedGivesAnEmptyCatalogSilently) {
+TEST_F(CatalogFileTest, NotesWhatTheReadLeftOutAndWhatIsNotARow) {
+  const std::string a = "A        TXT A01";
+  const std::string b = "B        TXT A01";
+  const std::string c = "C        TXT A01";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    CatalogReadNotes notes;
+  };
+  const std::vector<Case> cases = {
+      {"rows in order, LF-ended", a + "\n" + b + "\n", {}},
+      {"lower case, empty lines and a last line without end",
+       "\r\na        txt b07\r\n\n" + b, {}},
+      {"repeats in order", a + "\r\n" + a + "\r\n" + b + "\r\n", {1}},
+      {"repeats out of order",
+       c + "\r\n" + a + "\r\n" + c + "\r\n" + a + "\r\n" + b, {2}},
+      {"a long line, not a row either",
+       a + std::string(300, '-') + "\r\n" + b, {0, 1, false, 0, 1}},
+      {"text after Ctrl+Z", a + "\r\n\x1a" + b + "\r\n", {0, 0, true}},
+      {"a Ctrl+Z as the last byte", a + "\r\n\x1a", {}},
+      {"lines of NUL bytes", std::string("\0\0\r\n", 4) + a, {0, 0, false, 1}},
+      {"lines not in row form, in order",
+       "A\r\nB        TXT  A01\r\nC   \t    TXT A01\r\n", {0, 0, false, 0, 3}},
+      {"lines not in row form, out of order",
+       c + "\r\n" + std::string("B\0       TXT A01\r\n", 18) + "A\r\n" + b +
+           "\r\n" + c,
+       {1, 0, false, 0, 2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteBytes(dir / "CAT.QVN", k.bytes);
+    CatalogReadNotes notes;
+    notes.NotRows = 99;
+    ReadCatalogFile(dir / "CAT.QVN", context, &notes);
+    EXPECT_EQ(notes.RepeatsDropped, k.notes.RepeatsDropped);
+    EXPECT_EQ(notes.LinesCut, k.notes.LinesCut);
+    EXPECT_EQ(notes.TextAfterCtrlZ, k.notes.TextAfterCtrlZ);
+    EXPECT_EQ(notes.NulLinesSkipped, k.notes.NulLinesSkipped);
+    EXPECT_EQ(notes.NotRows, k.notes.NotRows);
+  }
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(DescribeReadNotes, OneSentenceForEachThingNoted) {
+  EXPECT_TRUE(DescribeReadNotes({}).empty());
+  EXPECT_EQ(DescribeReadNotes({1, 1, false, 1, 1}),
+            Rows({"1 repeated file name was dropped",
+                  "1 line was cut to 255 characters",
+                  "1 line of NUL bytes only left out",
+                  "1 line is not in row form"}));
+  EXPECT_EQ(DescribeReadNotes({3, 2, true, 0, 5}),
+            Rows({"3 repeated file names were dropped",
+                  "2 lines were cut to 255 characters",
+                  "the text after a Ctrl+Z was ignored",
+                  "5 lines are not in row form"}));
+  EXPECT_FALSE(CatalogReadNotes({0, 0, false, 0, 5}).LeftOut());
+  EXPECT_TRUE(CatalogReadNotes({0, 0, false, 0, 5}).Any());
+  EXPECT_TRUE(CatalogReadNotes({0, 0, true}).LeftOut());
+}
+
+TEST_F(CatalogFileTest, AMissingFileIsANewCatalogWhatIsNoFileIsRefused) {
   EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "MISSING.QVN", context)).empty());
+  EXPECT_TRUE(sink.messages.empty());
   ::mkdir((dir / "SUB.QVN").c_str(), 0755);
-  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "SUB.QVN", context)).empty());
   // A FIFO with no writer would block a plain open.
   ASSERT_EQ(::mkfifo((dir / "PIPE.QVN").c_str(), 0644), 0);
-  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "PIPE.QVN", context)).empty());
-  EXPECT_TRUE(TextsOf(*ReadCatalogFile("/dev/null", context)).empty());
-  EXPECT_TRUE(sink.messages.empty());
+  const std::pair<std::string, const char*> refused[] = {
+      {dir / "SUB.QVN", "Is a directory"},
+      {dir / "PIPE.QVN", "Is a named pipe (FIFO)"},
+      {"/dev/null", "Is a device"},
+  };
+  for (const auto& [name, reason] : refused) {
+    SCOPED_TRACE(name);
+    sink.messages.clear();
+    EXPECT_TRUE(TextsOf(*ReadCatalogFile(name, context)).empty());
+    EXPECT_EQ(sink.messages,
+              Rows{"\x03Open error\r\r\x03" + name + "\r\x03" + reason});
+  }
+  sink.messages.clear();
+  files.Fail(FaultyFiles::kOpen, 1, EACCES);
+  WriteBytes(dir / "LOCKED.QVN", "A        TXT A01\r\n");
+  EXPECT_TRUE(TextsOf(*ReadCatalogFile(dir / "LOCKED.QVN", context)).empty());
+  EXPECT_EQ(sink.messages, Rows{"\x03Open error\r\r\x03" +
+                                (dir / "LOCKED.QVN") +
+                                "\r\x03Permission denied"});
 }
 
 TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
@@ -130,7 +209,8 @@ TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
   EXPECT_EQ(rows.front(), "F0000000 TXT A01");
   EXPECT_EQ(sink.messages, Rows{"\x03"
                                 "Error reading file\r\r\x03" +
-                                (dir / "CAT.QVN")});
+                                (dir / "CAT.QVN") +
+                                "\r\x03Input/output error"});
 }
 
 // What reading a generated catalog gave: its rows, or their count when
@@ -290,11 +370,12 @@ TEST_F(CatalogFileTest, FailedSavesAreReportedAndLeaveTheOldFile) {
     const char* name;
     FaultyFiles::Call call;
     const char* text;
+    const char* reason;
   };
   const Case cases[] = {
-      {"write", FaultyFiles::kWrite, "Write error"},
-      {"flush", FaultyFiles::kFsync, "Write error"},
-      {"close", FaultyFiles::kClose, "Write error"},
+      {"write", FaultyFiles::kWrite, "Write error", "No space left on device"},
+      {"flush", FaultyFiles::kFsync, "Write error", "Input/output error"},
+      {"close", FaultyFiles::kClose, "Write error", "Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,13 +386,20 @@ TEST_F(CatalogFileTest, FailedSavesAreReportedAndLeaveTheOldFile) {
     EXPECT_FALSE(
         WriteCatalogFile(dir / "CAT.QVN", *rows, {failing, messages, {}}));
     EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), old);
-    EXPECT_EQ(messages.messages, Rows{std::string("\x03") + c.text +
-                                      "\r\r\x03" + (dir / "CAT.QVN")});
+    EXPECT_EQ(messages.messages,
+              Rows{std::string("\x03") + c.text + "\r\r\x03" +
+                   (dir / "CAT.QVN") + "\r\x03" + c.reason});
   }
   RecordingSink messages;
   const std::string nowhere = dir / "NO-SUCH-DIR/CAT.QVN";
   EXPECT_FALSE(WriteCatalogFile(nowhere, *rows, {files, messages, {}}));
-  EXPECT_EQ(messages.messages, Rows{"\x03Open error\r\r\x03" + nowhere});
+  EXPECT_EQ(messages.messages, Rows{"\x03Open error\r\r\x03" + nowhere +
+                                    "\r\x03No such file or directory"});
+  messages.messages.clear();
+  ::mkdir((dir / "SUB.QVN").c_str(), 0755);
+  EXPECT_FALSE(WriteCatalogFile(dir / "SUB.QVN", *rows, {files, messages, {}}));
+  EXPECT_EQ(messages.messages, Rows{"\x03Open error\r\r\x03" +
+                                    (dir / "SUB.QVN") + "\r\x03Is a directory"});
 }
 
 // The calls a Progress received, stopping the work at the call numbered
@@ -410,10 +498,13 @@ TEST(CatalogFileProgress, AStoppedWriteLeavesTheOldFileAndNothingBesideIt) {
   }
 }
 
-TEST(FailureMessage, NamesTheKeptCopyWhenThereIsOne) {
-  EXPECT_EQ(FailureMessage({"Write error", "/d/CAT.QVN", "/d/.CAT.QVN.old-1"}),
-            "\x03Write error\r\r\x03/d/CAT.QVN\r\r\x03Old content kept in\r\x03"
-            "/d/.CAT.QVN.old-1");
+TEST(FailureMessage, GivesTheReasonAndTheKeptCopyWhenThereAreOnes) {
+  EXPECT_EQ(FailureMessage({"Open error", "/d/CAT.QVN", "", ""}),
+            "\x03Open error\r\r\x03/d/CAT.QVN");
+  EXPECT_EQ(FailureMessage({"Write error", "/d/CAT.QVN",
+                            "No space left on device", "/d/.CAT.QVN.old-1"}),
+            "\x03Write error\r\r\x03/d/CAT.QVN\r\x03No space left on device"
+            "\r\r\x03Old content kept in\r\x03/d/.CAT.QVN.old-1");
 }
 
 }  // namespace

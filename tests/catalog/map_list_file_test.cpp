@@ -18,11 +18,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(MapListFileName, CutsThePathAtItsFirstFullStop) {
+TEST(MapListFileName, CutsTheFileNameAtItsFirstFullStop) {
   const std::pair<const char*, const char*> cases[] = {
       {"/data/CAT.QVN", "/data/CAT.MAP"},
-      {"/data/WORK.1/CAT.QVN", "/data/WORK.MAP"},
-      {"/data/CATALOG", "/data/CATALOG.MAP"},
+      {"/data/WORK.1/CAT.QVN", "/data/WORK.1/CAT.MAP"},
+      {"/home/u/.local/share/CAT.QVN", "/home/u/.local/share/CAT.MAP"},
+      {"/data/v1.0/CATALOG", "/data/v1.0/CATALOG.MAP"},
+      {"/data/CAT.OLD.QVN", "/data/CAT.MAP"},
+      {"/data/.hidden.QVN", "/data/.MAP"},
       {"CAT.QVN", "CAT.MAP"},
   };
   for (const auto& [catalog, map] : cases)
@@ -105,7 +108,8 @@ TEST_F(MapListFileTest, AReadFailureNamesTheMapListAndKeepsEarlierLines) {
   EXPECT_EQ(list->Count(), 90);
   EXPECT_EQ(sink.messages, Lines{"\x03"
                                  "Error reading file\r\r\x03" +
-                                 (dir / "CAT.MAP")});
+                                 (dir / "CAT.MAP") +
+                                 "\r\x03Input/output error"});
 }
 
 // A large list with short codes, NUL and high bytes and many repeats gives

@@ -49,8 +49,11 @@ TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
       {"CR LF ends lines", "AB\r\nCD\r\n", {"AB", "CD"}},
       {"last line without end", "AB\r\nCD", {"AB", "CD"}},
       {"CR alone ends a line", "AB\rCD\r", {"AB", "CD"}},
-      {"LF not after CR belongs to the line", "A\nB\r\nC\n", {"A\nB", "C\n"}},
-      {"only the first LF after CR is skipped", "A\r\n\nB\r\n", {"A", "\nB"}},
+      {"LF alone ends a line", "AB\nCD\n", {"AB", "CD"}},
+      {"mixed line ends", "A\nB\r\nC\rD", {"A", "B", "C", "D"}},
+      {"LF after LF gives an empty line", "A\n\nB", {"A", "", "B"}},
+      {"only the first LF after CR is skipped", "A\r\n\nB\r\n", {"A", "", "B"}},
+      {"LF CR gives an empty line", "A\n\rB", {"A", "", "B"}},
       {"CR CR LF gives an empty line", "A\r\r\nB", {"A", "", "B"}},
       {"Ctrl+Z ends the file",
        "AB\r\nC\x1a"
@@ -78,6 +81,43 @@ TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
       const ReadOutcome out = ReadLines(files, dir / "f");
       EXPECT_FALSE(out.failed);
       EXPECT_EQ(out.lines, c.lines);
+    }
+  }
+}
+
+TEST(LineReader, TellsWhatItLeftOut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t cut;
+    bool afterCtrlZ;
+  };
+  const std::string longLine(300, 'x');
+  const std::vector<Case> cases = {
+      {"a file read whole", "AB\r\nCD\nEF", 0, false},
+      {"a line of exactly 255", std::string(255, 'a') + "\n", 0, false},
+      {"two long lines, one with no end", longLine + "\n" + longLine, 2, false},
+      {"a long line ended by LF", longLine + "\nB\n", 1, false},
+      {"text after Ctrl+Z", "AB\r\n\x1a" "CD\r\n", 0, true},
+      {"Ctrl+Z as the last byte", "AB\r\n\x1a", 0, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{0}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+      WriteBytes(dir / "f", c.bytes);
+      FaultyFiles files;
+      files.ShortReads = chunk;
+      off_t size = 0;
+      const int fd = OpenRegularFile(files, dir / "f", size);
+      ASSERT_GE(fd, 0);
+      LineReader reader(files, fd, size);
+      std::string_view line;
+      while (reader.Next(line) == LineReader::Result::Line) {
+      }
+      files.Close(fd);
+      EXPECT_EQ(reader.LinesCut(), c.cut);
+      EXPECT_EQ(reader.TextAfterCtrlZ(), c.afterCtrlZ);
     }
   }
 }
