@@ -63,6 +63,7 @@ class ScreenOnly : public Terminal {
 class NoFailures : public FailureSink {
  public:
   void Report(const FileFailure&) override {}
+  void Inform(const std::string&) override {}
 };
 
 // The rows of a catalog file as reading it leaves them: distinct names in

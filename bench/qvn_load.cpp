@@ -42,6 +42,7 @@ class StderrSink : public FailureSink {
     }
     ++count_;
   }
+  void Inform(const std::string&) override {}
   int Count() const { return count_; }
 
  private:

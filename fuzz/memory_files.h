@@ -90,6 +90,7 @@ class RecordingFailures : public FailureSink {
   void Report(const FileFailure& failure) override {
     Failures.push_back(failure);
   }
+  void Inform(const std::string&) override {}
   std::vector<FileFailure> Failures;
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -49,16 +50,14 @@ CatalogApp::CatalogApp(Terminal& terminal,
     bar->Label = info_.ProgramName + " " + std::string(kProgramVersion);
     bar->DrawView();
   }
-  if (!RestoreDesktop()) {
+  const bool restored = RestoreDesktop();
+  if (!restored) {
     Desktop->TileColumnsFirst = true;
     WindowCount = 0;
     if (catalogs.empty())
       NewCatalogWindow();
   }
-  for (const std::string& name : catalogs) {
-    if (CatalogWindow* window = NewCatalogWindow())
-      window->OpenFile(name);
-  }
+  OpenNamedCatalogs(catalogs, restored);
   UpdateWindowCommands();
 }
 
@@ -177,8 +176,12 @@ void CatalogApp::HandleEvent(TEvent& event) {
       NewCatalogWindow();
       break;
     case cmOpenCatalog:
-      if (CatalogWindow* window = NewCatalogWindow())
-        window->OpenCatalog();
+      // When the catalog chosen is in a window already, that one comes to
+      // the front and the new one is not needed.
+      if (CatalogWindow* window = NewCatalogWindow()) {
+        if (!window->OpenCatalog())
+          window->Close();
+      }
       break;
     case cmSaveAll:
       Message(Desktop, evBroadcast, cmSaveCatalog, nullptr);
@@ -219,6 +222,33 @@ void CatalogApp::ShowAbout() {
   MessageBoxRect(TRect(20, 5, 60, 17), text, mfInformation | mfOKButton);
 }
 
+void CatalogApp::OpenNamedCatalogs(const std::vector<std::string>& catalogs,
+                                   bool restored) {
+  // The windows of a restored desktop stay where they were; those opened
+  // for the names are cascaded among themselves over the desktop.
+  int placed = 0;
+  for (const std::string& name : catalogs) {
+    if (CatalogWindow* shown =
+            FindCatalogWindow(*Desktop, name, services_.Files)) {
+      shown->Select();
+      continue;
+    }
+    CatalogWindow* window = nullptr;
+    if (restored) {
+      TRect r = GetTileRect();
+      r.a.x = std::min(r.a.x + placed, r.b.x - kMinWinSize.x);
+      r.a.y = std::min(r.a.y + placed, r.b.y - kMinWinSize.y);
+      window = static_cast<CatalogWindow*>(
+          InsertWindow(std::make_unique<CatalogWindow>(r, services_)));
+      ++placed;
+    } else {
+      window = NewCatalogWindow();
+    }
+    if (window != nullptr)
+      window->OpenFile(name);
+  }
+}
+
 CatalogWindow* CatalogApp::NewCatalogWindow() {
   auto* window = static_cast<CatalogWindow*>(
       InsertWindow(std::make_unique<CatalogWindow>(GetTileRect(), services_)));
@@ -257,19 +287,22 @@ void CatalogApp::SaveDesktop() {
   TMemoryStream stream;
   bool saved = Desktop != nullptr &&
                WriteSavedDesktop(stream, info_.SettingsSignature(), *Desktop);
+  std::string reason;
   if (saved) {
     const std::string& bytes = stream.Bytes();
     const ContentWriter content =
         [&bytes](const std::function<bool(std::string_view)>& emit) {
           return emit(bytes);
         };
-    saved = SaveFileSafely(services_.Files, info_.SettingsFileName(), content,
-                           info_.SettingsDir)
-                .Result == SaveResult::Saved;
+    const SaveOutcome outcome = SaveFileSafely(
+        services_.Files, info_.SettingsFileName(), content, info_.SettingsDir);
+    saved = outcome.Result == SaveResult::Saved;
+    reason = outcome.Reason;
   }
   if (!saved) {
     MessageBox("\x03Unable to save current settings\r\x03" +
-                   DisplayName(info_.SettingsFileName()),
+                   DisplayName(info_.SettingsFileName()) +
+                   (reason.empty() ? "" : "\r\x03" + reason),
                mfError | mfOKButton);
   }
 }

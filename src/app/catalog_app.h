@@ -56,6 +56,11 @@ class CatalogApp : public TApplication {
   static std::unique_ptr<TMenuBar> InitMenuBar(TRect r);
   static std::unique_ptr<TStatusLine> InitStatusLine(TRect r);
 
+  // Opens each of catalogs in a window of its own, or brings the window
+  // that shows it already to the front. restored tells that the desktop
+  // came from the settings file, whose windows keep their places.
+  void OpenNamedCatalogs(const std::vector<std::string>& catalogs,
+                         bool restored);
   // A new empty catalog window over the desktop, then every window
   // cascaded; null when the desktop refuses it.
   CatalogWindow* NewCatalogWindow();

@@ -1,16 +1,32 @@
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+
 #include "platform/file_paths.h"
 #include "views/catalog_window.h"
 
 namespace {
 
-std::string FullCatalogPath(const std::string& name,
-                            const std::string& currentDir) {
-  std::string path = ExpandPath(name, currentDir);
-  if (BaseName(path).find('.') == std::string::npos && path != "/")
-    path += ".QVN";
-  return path;
+// typed is the full path of the name as typed.
+std::string FullCatalogPath(const std::string& typed) {
+  if (BaseName(typed).find('.') == std::string::npos && typed != "/")
+    return typed + ".QVN";
+  return typed;
+}
+
+// Why what is at path cannot be read as a catalog; empty for a regular file
+// and for a name that stat cannot follow (not there yet, or out of reach:
+// the window that opens it says so).
+std::string WhyNotACatalog(FileSystem& files, const std::string& path) {
+  struct stat info;
+  if (files.Stat(path, info) != 0 || S_ISREG(info.st_mode))
+    return {};
+  // In the lower case of a message that follows the name.
+  std::string why = NotRegularReason(info.st_mode);
+  why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  return why;
 }
 
 }  // namespace
@@ -37,7 +53,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       line.Error = "an empty catalog name";
       return line;
     } else {
-      const std::string path = FullCatalogPath(arg, currentDir);
+      const std::string typed = ExpandPath(arg, currentDir);
+      const std::string path = FullCatalogPath(typed);
       if (path.size() > kMaxFileNameLen) {
         line.What = CommandLine::Action::Error;
         line.Error = "path too long (over " + std::to_string(kMaxFileNameLen) +
@@ -45,9 +62,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
         return line;
       }
       line.Catalogs.push_back(path);
+      line.AsTyped.push_back(typed);
     }
   }
   return line;
+}
+
+std::string CheckCatalogFiles(FileSystem& files, const CommandLine& line) {
+  for (size_t i = 0; i < line.Catalogs.size(); ++i) {
+    for (const std::string* path : {&line.AsTyped[i], &line.Catalogs[i]}) {
+      const std::string why = WhyNotACatalog(files, *path);
+      if (!why.empty())
+        return *path + ": " + why;
+    }
+  }
+  return {};
 }
 
 std::string UsageText() {
@@ -56,8 +85,14 @@ std::string UsageText() {
          "\n"
          "Each CATALOG opens in a window of its own; a name without an\n"
          "extension gets .QVN, and a file that does not exist yet opens as\n"
-         "an empty catalog under that name. Without names the desktop of\n"
-         "the last run comes back.\n"
+         "an empty catalog under that name. A directory, FIFO, device or\n"
+         "socket is refused with status 2.\n"
+         "\n"
+         "The desktop of the last run comes back first, and the windows for\n"
+         "the names open over it; a catalog already in a window, or named\n"
+         "twice, is brought to the front instead. Without names and without\n"
+         "a saved desktop one empty window opens. At exit the whole desktop,\n"
+         "the windows for the names too, is saved for the next run.\n"
          "\n"
          "  --help     show this text and exit\n"
          "  --version  show the program's version and exit\n"

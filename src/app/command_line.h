@@ -4,15 +4,22 @@
 //
 // Each CATALOG becomes a full path, with ".QVN" added to a name without
 // an extension, as the Open File dialog makes the names typed into it.
+// Names that are there but are no regular file (a directory, a FIFO, a
+// device, a socket) are refused before anything else starts.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action What = Action::Run;
   std::vector<std::string> Catalogs;
+  // Each of Catalogs as it was typed: the same full path, but without the
+  // ".QVN" that a name without an extension gets.
+  std::vector<std::string> AsTyped;
   // For Action::Error: the one line to show.
   std::string Error;
 };
@@ -20,5 +27,11 @@ struct CommandLine {
 // currentDir is the absolute directory that relative names start from.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::string& currentDir);
+
+// Looks at each catalog named, by its name as typed and then by its full
+// path, without opening either: the one line that refuses the first that
+// is there but is not a regular file (a symbolic link to one is), or empty
+// when all may be opened. A name that is not there yet is fine.
+std::string CheckCatalogFiles(FileSystem& files, const CommandLine& line);
 
 std::string UsageText();

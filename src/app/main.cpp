@@ -1,5 +1,6 @@
-// The entry point: the command line, what the program learns about itself,
-// the stream registrations, the terminal, then the application's loop.
+// The entry point: the command line and the files it names, what the
+// program learns about itself, the stream registrations, the terminal, then
+// the application's loop.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
+  if (const std::string refused = CheckCatalogFiles(files, line);
+      !refused.empty())
+    return Fail(2, refused);
 
   const ProgramInfo info =
       InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), files);

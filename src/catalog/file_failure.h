@@ -27,10 +27,14 @@ struct FileFailure {
   std::string KeptCopy;
 };
 
+// Where failures go, and what the program tells about a file it read
+// that is no failure (a file another tool wrote, with lines that are not
+// rows): message box text, shown for information.
 class FailureSink {
  public:
   virtual ~FailureSink() = default;
   virtual void Report(const FileFailure& failure) = 0;
+  virtual void Inform(const std::string& text) = 0;
 };
 
 // The message box text: the centred failure text, an empty line, the

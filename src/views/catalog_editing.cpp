@@ -92,11 +92,14 @@ void CatalogWindow::AddEntry() {
   if (List == nullptr)
     return;
   CheckOrders(*this, "before Add");
+  // A repeated file name gives the entry back to be put right.
   EntryRec rec = EntryToRec(RowToEntry(""));
-  if (Run(std::make_unique<AddEntryDialog>(MapList.get()), &rec) == cmCancel)
-    return;
-  if (InsertRow(EntryToRow(RecToEntry(rec))))
-    SetModified(true);
+  do {
+    if (Run(std::make_unique<AddEntryDialog>(MapList.get()), &rec) ==
+        cmCancel)
+      return;
+  } while (!InsertRow(EntryToRow(RecToEntry(rec))));
+  SetModified(true);
   CheckOrders(*this, "after Add");
   DrawView();
 }
@@ -107,16 +110,23 @@ void CatalogWindow::ChangeEntry() {
   CheckOrders(*this, "before Change");
   const std::string old(StrOf(CurrentRow()));
   EntryRec rec = EntryToRec(RowToEntry(old));
-  if (Run(std::make_unique<ChangeEntryDialog>(MapList.get()), &rec) == cmCancel)
-    return;
-  const CatalogRow changed = EntryToRow(RecToEntry(rec));
-  if (changed == old)
-    return;
+  CatalogRow changed;
+  // A file name that another row has gives the entry back to be put right;
+  // the rows stay as they were meanwhile.
+  for (;;) {
+    if (Run(std::make_unique<ChangeEntryDialog>(MapList.get()), &rec) ==
+        cmCancel)
+      return;
+    changed = EntryToRow(RecToEntry(rec));
+    if (changed == old)
+      return;
+    if (FileField(changed) == FileField(old) || !HoldsFileField(changed))
+      break;
+    ReportDuplicate(changed);
+  }
   DeleteCurrentRow();
-  if (InsertRow(changed))
-    SetModified(true);
-  else
-    InsertRow(old);
+  InsertRow(changed);
+  SetModified(true);
   CheckOrders(*this, "after Change");
   DrawView();
 }

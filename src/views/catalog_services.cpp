@@ -11,3 +11,7 @@ void MessageBoxFailures::Report(const FileFailure& failure) {
   shown.KeptCopy = DisplayName(failure.KeptCopy);
   MessageBox(FailureMessage(shown), mfError | mfOKButton);
 }
+
+void MessageBoxFailures::Inform(const std::string& text) {
+  MessageBox(text, mfInformation | mfOKButton);
+}

@@ -28,8 +28,10 @@ struct CatalogServices : TStreamContext {
   int16_t& WindowCount;
 };
 
-// Shows each file failure in an error box.
+// Shows each file failure in an error box, and what the program tells in
+// an information box.
 class MessageBoxFailures : public FailureSink {
  public:
   void Report(const FileFailure& failure) override;
+  void Inform(const std::string& text) override;
 };

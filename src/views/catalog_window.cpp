@@ -71,6 +71,7 @@ MapOrderCollection& CatalogWindow::MapOrder() const {
 void CatalogWindow::ClearCatalog() {
   FileName.clear();
   OnDisk = {};
+  LeftOnRead = {};
   NewList(std::make_unique<FileOrderCollection>());
   SetMapList(std::make_unique<::MapList>());
   ResetState();
@@ -109,18 +110,21 @@ bool CatalogWindow::AskFileName(std::string_view title,
 
 void CatalogWindow::ReadCatalog() {
   // Failures go on to be shown, but for a read the user stopped, who knows
-  // of it already. When the catalog did not fit in memory or its read was
-  // stopped, the window is also left without a name, so that the empty
-  // catalog it got can never be written over the file.
+  // of it already. When the catalog could not be opened, did not fit in
+  // memory or its read was stopped, the window is also left without a
+  // name, so that the empty catalog it got can never be written over the
+  // file.
   class NoticeEmptied : public FailureSink {
    public:
     explicit NoticeEmptied(FailureSink& next) : next_(next) {}
     void Report(const FileFailure& failure) override {
       const bool cancelled = failure.Text == kCancelledText;
-      Emptied |= cancelled || failure.Text == kNoMemoryText;
+      Emptied |= cancelled || failure.Text == kNoMemoryText ||
+                 failure.Text == kOpenErrorText;
       if (!cancelled)
         next_.Report(failure);
     }
+    void Inform(const std::string& text) override { next_.Inform(text); }
     bool Emptied = false;
 
    private:
@@ -131,10 +135,11 @@ void CatalogWindow::ReadCatalog() {
   OnDisk = StatFile(FileName);
   NoticeEmptied failures(Services.Failures);
   FileContext context{Services.Files, failures, Services.SpareDir};
+  CatalogReadNotes notes;
   {
     FileProgress reading("Reading", FileName, ProgressDelay);
     context.Progress = reading.Function();
-    NewList(ReadCatalogFile(FileName, context));
+    NewList(ReadCatalogFile(FileName, context, &notes));
   }
   if (failures.Emptied) {
     FileName.clear();
@@ -148,6 +153,15 @@ void CatalogWindow::ReadCatalog() {
     FileProgress reading("Reading", MapListFileName(FileName), ProgressDelay);
     context.Progress = reading.Function();
     SetMapList(ReadMapListFile(FileName, context));
+  }
+  // A file that another tool wrote, or that is no catalog: what the rows
+  // leave out is said now, and asked about before a save replaces it.
+  LeftOnRead = notes.LeftOut() ? notes : CatalogReadNotes{};
+  if (notes.Any()) {
+    std::string text = "\x03" + DisplayName(FileName) + "\r";
+    for (const std::string& line : DescribeReadNotes(notes))
+      text += "\r\x03" + line;
+    Services.Failures.Inform(text);
   }
   // A save of this file that was cut short while it rewrote the file in
   // place left the earlier content beside it: say where, before a save of
@@ -164,13 +178,21 @@ void CatalogWindow::ReadCatalog() {
   }
 }
 
-void CatalogWindow::OpenCatalog() {
+bool CatalogWindow::OpenCatalog() {
   if (!Valid(cmClose))
-    return;
+    return true;
   std::string name = "*.QVN";
   if (!AskFileName("Open File", kOpenHistory, name))
-    return;
+    return true;
+  CatalogWindow* shown =
+      Owner != nullptr ? FindCatalogWindow(*Owner, name, Services.Files)
+                       : nullptr;
+  if (shown != nullptr && shown != this) {
+    shown->Select();
+    return false;
+  }
   OpenFile(name);
+  return true;
 }
 
 void CatalogWindow::OpenFile(const std::string& name) {
@@ -181,15 +203,33 @@ void CatalogWindow::OpenFile(const std::string& name) {
 }
 
 void CatalogWindow::SaveCatalog() {
-  if (List == nullptr || List->Count() <= 0)
+  // A catalog whose last row was deleted is saved as an empty file; one
+  // that never had rows has nothing to save.
+  if (List == nullptr || (List->Count() <= 0 && !Modified))
     return;
   if (FileName.empty()) {
     SaveCatalogAs();
     return;
   }
-  if (MayOverwrite(FileName) && WriteRows(FileName))
+  if (MayOverwrite(FileName) && MayLeaveOut(FileName) && WriteRows(FileName))
     SetModified(false);
   DrawView();
+}
+
+bool CatalogWindow::MayLeaveOut(const std::string& name) {
+  if (!LeftOnRead.LeftOut())
+    return true;
+  CatalogReadNotes dropped = LeftOnRead;
+  dropped.NotRows = 0;
+  std::string text = "\x03Saving over\r\x03" + DisplayName(name) +
+                     "\r\x03leaves out what was not read as rows:\r";
+  for (const std::string& line : DescribeReadNotes(dropped))
+    text += "\r\x03" + line;
+  text += "\r\r\x03Save it?";
+  if (MessageBox(text, mfConfirmation | mfYesButton | mfNoButton) != cmYes)
+    return false;
+  LeftOnRead = {};
+  return true;
 }
 
 bool CatalogWindow::WriteRows(const std::string& name) {
@@ -233,17 +273,27 @@ bool CatalogWindow::MayOverwrite(const std::string& name) {
 }
 
 void CatalogWindow::SaveCatalogAs() {
-  if (List == nullptr || List->Count() <= 0)
+  if (List == nullptr || (List->Count() <= 0 && !Modified))
     return;
   std::string name = FileName;
   if (!AskFileName("Save File", kSaveHistory, name))
     return;
-  if (name == FileName && !MayOverwrite(name))
+  if (name == FileName) {
+    if (!MayOverwrite(name) || !MayLeaveOut(name))
+      return;
+  } else if (StatFile(name).Exists &&
+             MessageBox("\x03The file already exists.\r\x03"
+                        "Overwrite it?\r\r\x03" +
+                            DisplayName(name),
+                        mfWarning | mfYesButton | mfNoButton) != cmYes) {
     return;
+  }
   // A failed write leaves the window as it was, modified and under its old
   // name, so that closing it still asks.
   if (!WriteRows(name))
     return;
+  if (name != FileName)
+    LeftOnRead = {};
   FileName = name;
   SetModified(false);
   ResetState();
@@ -271,17 +321,28 @@ const char* CatalogWindow::CurrentRow() const {
   return List->At(CurRow);
 }
 
+void CatalogWindow::ReportDuplicate(std::string_view row) {
+  MessageBox(FormatStr("\x03"
+                       "Cannot add \"%s\",\r\x03"
+                       "duplicate filename.",
+                       {row}),
+             mfInformation | mfOKButton);
+}
+
+bool CatalogWindow::HoldsFileField(std::string_view row) const {
+  char key[256];
+  PutCounted(key, row);
+  int32_t index = 0;
+  return Rows()->Search(key, index);
+}
+
 bool CatalogWindow::InsertRow(std::string_view row) {
   FileOrderCollection& rows = *Rows();
   char key[256];
   PutCounted(key, row);
   int32_t index = 0;
   if (rows.Search(key, index)) {
-    MessageBox(FormatStr("\x03"
-                         "Cannot add \"%s\",\r\x03"
-                         "duplicate filename.",
-                         {row}),
-               mfInformation | mfOKButton);
+    ReportDuplicate(row);
     return false;
   }
   char* p = rows.NewRow(row);
@@ -435,6 +496,26 @@ std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackDir,
                                ? JoinPath(fallbackDir, fallbackName)
                                : FileName + ".save";
   return WriteCatalogRecovery(base, *Rows(), Services.Files);
+}
+
+CatalogWindow* FindCatalogWindow(TGroup& owner,
+                                 const std::string& name,
+                                 FileSystem& files) {
+  struct stat wanted {};
+  const bool exists = files.Stat(name, wanted) == 0;
+  CatalogWindow* found = nullptr;
+  owner.ForEach([&](TView* view) {
+    auto* window = dynamic_cast<CatalogWindow*>(view);
+    if (found != nullptr || window == nullptr || window->FileName.empty())
+      return;
+    struct stat shown {};
+    if (window->FileName == name ||
+        (exists && files.Stat(window->FileName, shown) == 0 &&
+         shown.st_dev == wanted.st_dev && shown.st_ino == wanted.st_ino)) {
+      found = window;
+    }
+  });
+  return found;
 }
 
 void StoreCatalogWindow(TStream& s, CatalogWindow& window) {

@@ -21,6 +21,7 @@
 
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_entry.h"
+#include "catalog/catalog_file.h"
 #include "text/fixed_string.h"
 #include "views/catalog_services.h"
 #include "views/list_window.h"
@@ -63,17 +64,22 @@ class CatalogWindow : public CollectionListWindow {
 
   void NewCatalog();
   // Asks for a file with the Open File dialog and reads it; a name that
-  // does not exist gives an empty catalog under that name.
-  void OpenCatalog();
+  // does not exist gives an empty catalog under that name. A catalog that
+  // another window shows is not read again: that window comes to the
+  // front, and the result is false.
+  bool OpenCatalog();
   // Reads the catalog file name (a full path) in place of the window's
   // catalog, as Open does with the name chosen. A read that Esc stops
   // leaves an empty catalog without a name.
   void OpenFile(const std::string& name);
   // Writes the rows to the catalog file (Save File first when the catalog
-  // has no name). An empty catalog is never written; a file that another
-  // program changed since the window read or saved it is overwritten only
-  // when the user says so.
+  // has no name). An empty catalog is written only when it was modified
+  // (its last row deleted); a file that another program changed since the
+  // window read or saved it is overwritten only when the user says so, and
+  // so is one from which the read left something out, the first time.
   void SaveCatalog();
+  // Save under a name chosen in the Save File dialog; another file of
+  // that name is overwritten only when the user says so.
   void SaveCatalogAs();
   void ShowFileNameOrder();
   void ShowMapOrder();
@@ -101,6 +107,8 @@ class CatalogWindow : public CollectionListWindow {
   // Adds a row (a CatalogRow) to both orders and focuses it; a row whose
   // file name is there already is refused with a message.
   bool InsertRow(std::string_view row);
+  // Whether a row with row's file-name field is held.
+  bool HoldsFileField(std::string_view row) const;
   // Removes the focused row from both orders.
   bool DeleteCurrentRow();
 
@@ -155,8 +163,14 @@ class CatalogWindow : public CollectionListWindow {
   friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
   friend void LoadCatalogWindowInto(TStream& s, CatalogWindow& window);
 
-  // Reads the catalog file FileName and its map list.
+  // Reads the catalog file FileName and its map list, and says what the
+  // read left out or found that is not a row.
   void ReadCatalog();
+  // The box that refuses row for its repeated file name.
+  static void ReportDuplicate(std::string_view row);
+  // False when writing name would drop what the read of it left out and
+  // the user does not want that; asked once.
+  bool MayLeaveOut(const std::string& name);
   // The state of the file name now.
   DiskState StatFile(const std::string& name) const;
   // False when name changed on disk since the window knew it and the user
@@ -171,7 +185,16 @@ class CatalogWindow : public CollectionListWindow {
                    std::string& name);
 
   DiskState OnDisk;
+  // What the read of FileName left out, until a save over it is allowed
+  // to.
+  CatalogReadNotes LeftOnRead;
 };
+
+// The catalog window among owner's views that shows the catalog file
+// name (the same path, or the same file on disk), or null.
+CatalogWindow* FindCatalogWindow(TGroup& owner,
+                                 const std::string& name,
+                                 FileSystem& files);
 
 // Registers the catalog window with the object streams; the list windows
 // must be registered first. A stream that loads one must carry the

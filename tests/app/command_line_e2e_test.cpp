@@ -296,6 +296,46 @@ TEST(CommandLine, MistakesGiveOneLineAndStatusTwo) {
   EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
 }
 
+// A directory or a FIFO named, as typed or once .QVN is added: refused in
+// one line that names it, status 2, before the terminal is touched, and no
+// catalog or settings file made in its place.
+TEST(CommandLine, ANameThatIsNoRegularFileIsRefused) {
+  QuirvaneRun run;
+  ASSERT_EQ(::mkdir(run.Path("maps").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(run.Path("X.QVN").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(run.Path("fifo").c_str(), 0600), 0);
+  const std::vector<std::string> kBefore = FileNamesIn(run.Dir());
+  const std::string dir = run.RealDir();
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;
+  } kCases[] = {
+      {{"maps"}, dir + "/maps: is a directory"},
+      {{"CAT", "X"}, dir + "/X.QVN: is a directory"},
+      {{"fifo"}, dir + "/fifo: is a named pipe (FIFO)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Args.back());
+    const std::string line = "quirvane: " + c.Line + "\n";
+    const Detached detached = RunDetached(c.Args, run.Dir());
+    EXPECT_EQ(detached.Status, 2);
+    EXPECT_EQ(detached.Out, "");
+    EXPECT_EQ(detached.Err, line);
+
+    std::vector<std::string> argv = {QUIRVANE_PATH};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    e2e::Session s(
+        {.Argv = argv, .Env = {{"SETTING", run.Dir()}}, .WorkDir = run.Dir()});
+    EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(2));
+    EXPECT_EQ(s.Output().find('\x1b'), std::string::npos)
+        << ::testing::PrintToString(s.Output());
+    EXPECT_NE(s.Output().find("quirvane: " + c.Line), std::string::npos)
+        << ::testing::PrintToString(s.Output());
+    EXPECT_TRUE(s.TermiosRestored());
+  }
+  EXPECT_EQ(FileNamesIn(run.Dir()), kBefore);
+}
+
 // Without a controlling terminal the program cannot run: it says why in one
 // line and writes no file.
 TEST(CommandLine, NoTerminalAtAll) {

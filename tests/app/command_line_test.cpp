@@ -1,11 +1,20 @@
 // The command line: catalog names made full paths as the Open File dialog
-// makes them, the options, and what ends the parse with an error.
+// makes them, the options, what ends the parse with an error, and the
+// named files that are refused before the program starts.
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -101,6 +110,93 @@ TEST(ParseCommandLine, BadArgumentsGiveOneLineOfError) {
   EXPECT_EQ(longest.What, Action::Run) << "79 characters fit";
   ASSERT_EQ(longest.Catalogs.size(), 1u);
   EXPECT_EQ(longest.Catalogs[0].size(), 79u);
+}
+
+// Looks at files only through stat: opening a FIFO would wait for a writer.
+class StatOnlyFiles : public FileSystem {
+ public:
+  int Open(const std::string& path, int, mode_t) override {
+    ADD_FAILURE() << "opened " << path;
+    errno = EACCES;
+    return -1;
+  }
+};
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+            0);
+  ::close(fd);
+}
+
+TEST(CheckCatalogFiles, RefusesANameThatIsThereButIsNoRegularFile) {
+  TempDir dir;
+  WriteBytes(dir / "CAT.QVN", "");
+  WriteBytes(dir / "README", "");
+  ASSERT_EQ(::mkdir((dir / "maps").c_str(), 0755), 0);
+  WriteBytes(dir / "maps.QVN", "");
+  ASSERT_EQ(::mkdir((dir / "old.cat").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "X.QVN").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.QVN").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  MakeSocket(dir / "sock.QVN");
+  ASSERT_EQ(::symlink("CAT.QVN", (dir / "link.QVN").c_str()), 0);
+  ASSERT_EQ(::symlink("maps", (dir / "dirlink.QVN").c_str()), 0);
+
+  const struct {
+    const char* Name;
+    Args Given;
+    std::string Refused;  // The full path named in the line; empty: none.
+    std::string Why;
+  } cases[] = {
+      {"a regular file", {"CAT"}, "", ""},
+      {"a link to a regular file", {"link"}, "", ""},
+      {"a catalog not there yet", {"NEW"}, "", ""},
+      {"a regular file as typed, its .QVN not there yet", {"README"}, "", ""},
+      {"a directory as typed", {"old.cat"}, dir / "old.cat", "is a directory"},
+      {"a directory as typed, beside a catalog with .QVN",
+       {"maps"},
+       dir / "maps",
+       "is a directory"},
+      {"a directory once .QVN is added",
+       {"X"},
+       dir / "X.QVN",
+       "is a directory"},
+      {"a directory named with .QVN",
+       {"X.QVN"},
+       dir / "X.QVN",
+       "is a directory"},
+      {"a link to a directory",
+       {"dirlink"},
+       dir / "dirlink.QVN",
+       "is a directory"},
+      {"a FIFO as typed", {"fifo"}, dir / "fifo", "is a named pipe (FIFO)"},
+      {"a FIFO once .QVN is added",
+       {"pipe"},
+       dir / "pipe.QVN",
+       "is a named pipe (FIFO)"},
+      {"a device", {"/dev/null"}, "/dev/null", "is a device"},
+      {"a socket", {"sock"}, dir / "sock.QVN", "is a socket"},
+      {"the first refused after names that are fine",
+       {"CAT", "NEW", "X", "fifo"},
+       dir / "X.QVN",
+       "is a directory"},
+  };
+  StatOnlyFiles files;
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.Given, dir.Path());
+    ASSERT_EQ(line.What, Action::Run) << c.Name;
+    const std::string refused = CheckCatalogFiles(files, line);
+    if (c.Refused.empty())
+      EXPECT_EQ(refused, "") << c.Name;
+    else
+      EXPECT_EQ(refused, c.Refused + ": " + c.Why) << c.Name;
+  }
 }
 
 }  // namespace

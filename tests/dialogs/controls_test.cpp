@@ -716,6 +716,79 @@ TEST_F(LineFixture, LongTextScrollsBehindArrows) {
   EXPECT_EQ(narrow->FirstPos, 6);
 }
 
+TEST_F(LineFixture, EditsScrollNoFurtherThanTheTextAndTheCursorNeed) {
+  auto* narrow =
+      static_cast<TDialog*>(root.SubViewAt(0))
+          ->Insert(std::make_unique<TInputLine>(TRect(2, 4, 12, 5), 30));
+  narrow->Select();
+  // Eight cells of text; the long text fills them twice over and starts
+  // out scrolled to its end, the short one fits.
+  const std::string kLong = "abcdefghijklmnop";
+  const std::string kShort = "abcdef";
+  // keys, then n times key.
+  const auto then = [](std::vector<Key> keys, int n, Key key) {
+    keys.insert(keys.end(), static_cast<size_t>(n), key);
+    return keys;
+  };
+  const std::vector<Key> end{{kbEnd}};
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::vector<Key> Keys;
+    std::string Shown;
+    int CursorX;
+  };
+  const Case cases[] = {
+      {"typing over a long text",
+       kLong,
+       {Char('N'), Char('E'), Char('W')},
+       " NEW      ",
+       6},
+      {"typing over a short text",
+       kShort,
+       {Char('N'), Char('E'), Char('W')},
+       " NEW      ",
+       6},
+      {"Del of a long text", kLong, {{kbDel}}, "          ", 3},
+      {"Backspace of a long text", kLong, {{kbBack}}, "          ", 3},
+      {"Ctrl+Y on a long text", kLong, {{kbEnd}, kCtrlY}, "          ", 3},
+      {"typing over the tail of a long text", kLong,
+       then(then(end, 10, Shifted(kbLeft)), 1, Char('x')), " abcdefx  ", 10},
+      {"Backspace until a long text fits", kLong, then(end, 9, {kbBack}),
+       " abcdefg  ", 10},
+      {"Backspace in a text that stays long", kLong, then(end, 3, {kbBack}),
+       "◄fghijklm ", 11},
+      {"Del until a long text fits", kLong,
+       then(then(end, 10, {kbLeft}), 10, {kbDel}), " abcdef   ", 9},
+      {"a text that just fits", "abcdefgh", {}, " abcdefgh ", 11},
+      {"typing past the last cell",
+       "abcdefgh",
+       {{kbEnd}, Char('i')},
+       "◄bcdefghi ",
+       11},
+      {"Left scrolls only to the cursor", kLong, then(end, 9, {kbLeft}),
+       "◄hijklmno►", 3},
+      {"Right scrolls only to the cursor", kLong,
+       then({{kbHome}}, 9, {kbRight}), "◄bcdefghi►", 11},
+  };
+  const TScreenBuffer& s = root.Screen;
+  for (const Case& c : cases) {
+    SetText(c.Text, narrow);
+    Press(c.Keys);
+    EXPECT_EQ(Cells(s, 2, 4, 10), c.Shown) << c.Name;
+    EXPECT_EQ(FindCursor(&root).Where, (TPoint{c.CursorX, 4})) << c.Name;
+  }
+
+  // New data that fits shows from its start, and so does any text once
+  // the line loses the focus.
+  SetText(kLong, narrow);
+  SetText(kShort, narrow);
+  EXPECT_EQ(Cells(s, 2, 4, 10), " abcdef   ");
+  SetText(kLong, narrow);
+  line->Select();
+  EXPECT_EQ(Cells(s, 2, 4, 10), " abcdefgh►");
+}
+
 TEST_F(LineFixture, MousePlacesSelectsAndDoubleClickSelectsAll) {
   SetText("hello world");
   // Text starts at column 3.

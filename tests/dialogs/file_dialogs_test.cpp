@@ -260,6 +260,19 @@ struct DrawnTree : Tree {
   test::TestRoot root{{80, 25}};
 };
 
+// The cells a one-line view covers on screen, as UTF-8.
+std::string CellsOf(const TScreenBuffer& screen, const TView& view) {
+  const TPoint at = view.MakeGlobal({0, 0});
+  std::string text;
+  for (int x = at.x; x < at.x + view.Size.x; ++x) {
+    const uint8_t c = screen.At(x, at.y).Char;
+    const std::string_view glyph = test::GlyphOf(c);
+    text += glyph.empty() ? std::string(1, static_cast<char>(c))
+                          : std::string(glyph);
+  }
+  return text;
+}
+
 TEST_F(DrawnTree, ThePaneShowsTheFocusedEntrysPathSizeAndDate) {
   struct tm when {};
   when.tm_year = 2021 - 1900;
@@ -368,6 +381,51 @@ TEST_F(DrawnTree, TypingInTheListFocusesTheFirstNameThatStartsSo) {
   root.DispatchAll();
   EXPECT_EQ(d->FileList->Focused, 1);
   EXPECT_EQ(d->FileName->Data, "alpha/*.QVN");
+}
+
+TEST_F(DrawnTree, ANameTypedOverTheLinesTextShowsFromItsStart) {
+  // 26 cells of text: the path fills them, whatever the temporary
+  // directory's name.
+  const std::string longPath = tmp / "a-catalog-of-a-rather-long-name.qvn";
+  const auto record = [this](const std::string& name) {
+    return [this, name](TFileDialog& d) {
+      char rec[kFileNameRecSize] = {};
+      PutCounted(rec, name);
+      d.SetData(rec);
+    };
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(TFileDialog&)> Fill;
+    std::string FirstCell;
+  };
+  const Case cases[] = {
+      {"a full path in the record", record(longPath), "◄"},
+      {"a short name in the record", record("a.qvn"), " "},
+      {"a long name picked from the history",
+       [this, longPath](TFileDialog&) {
+         HistoryAdd(1, longPath);
+         // The popup lists the line's own text first and focuses the
+         // entry after it.
+         root.Key(kbDown);
+         root.Key(kbEnter);
+         root.DispatchAll();
+       },
+       "◄"},
+  };
+  TFileDialog* d = root.Insert(Dialog(fdOKButton));
+  for (const Case& c : cases) {
+    c.Fill(*d);
+    EXPECT_EQ(CellsOf(root.Screen, *d->FileName).substr(0, c.FirstCell.size()),
+              c.FirstCell)
+        << c.Name;
+    for (char ch : std::string("NEW"))
+      root.Key(CharKeyCode(ch));
+    root.DispatchAll();
+    EXPECT_EQ(d->FileName->Data, "NEW") << c.Name;
+    EXPECT_EQ(CellsOf(root.Screen, *d->FileName), " NEW" + std::string(24, ' '))
+        << c.Name;
+  }
 }
 
 // --- names as the system spells them ---
@@ -738,6 +796,30 @@ TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
   d->DirInput->Data = "beta";
   EXPECT_TRUE(d->Valid(cmOK));
   EXPECT_EQ(Cwd(), tmp / "beta");
+}
+
+TEST_F(ChDirTree, ADirectoryTypedOverTheLinesTextShowsFromItsStart) {
+  // 25 cells of text: the long directory fills them.
+  const std::string longDir = tmp / "a-directory-of-a-rather-long-name";
+  ASSERT_EQ(::mkdir(longDir.c_str(), 0755), 0);
+  struct Case {
+    std::string Directory;
+    std::string FirstCell;
+  };
+  for (const Case& c : {Case{longDir, "◄"}, Case{"/", " "}}) {
+    ASSERT_EQ(::chdir(c.Directory.c_str()), 0);
+    test::TestRoot root{{80, 25}};
+    auto* d = root.Insert(std::make_unique<TChDirDialog>(cdNormal, 100, files));
+    EXPECT_EQ(CellsOf(root.Screen, *d->DirInput).substr(0, c.FirstCell.size()),
+              c.FirstCell)
+        << c.Directory;
+    for (char ch : std::string("beta"))
+      root.Key(CharKeyCode(ch));
+    root.DispatchAll();
+    EXPECT_EQ(CellsOf(root.Screen, *d->DirInput),
+              " beta" + std::string(22, ' '))
+        << c.Directory;
+  }
 }
 
 TEST_F(ChDirTree, DirectoriesShowThroughTheLocaleAndKeepTheirBytes) {

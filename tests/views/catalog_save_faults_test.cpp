@@ -165,7 +165,12 @@ class Attempt {
     for (const auto& [text, seen] :
          {std::pair{kOpenErrorText, Seen::OpenError},
           std::pair{kWriteErrorText, Seen::WriteError}}) {
-      if (sink_.messages[0] == FailureMessage({std::string(text), path, {}}))
+      // The box gives the system's reason on a line of its own.
+      const std::string& box = sink_.messages[0];
+      const std::string head =
+          FailureMessage({std::string(text), path, {}, {}}) + "\r\x03";
+      if (box.compare(0, head.size(), head) == 0 && box.size() > head.size() &&
+          box.find('\r', head.size()) == std::string::npos)
         return seen;
     }
     return Seen::Muddled;
@@ -403,10 +408,10 @@ TEST_F(CatalogSaveFaults, AnOldContentThatCannotBePutBackIsNamedInTheBox) {
   const std::string kept = "Old content kept in\r\x03";
   const size_t at = box.find(kept);
   ASSERT_NE(at, std::string::npos) << box;
-  EXPECT_EQ(
-      box.substr(0, at),
-      FailureMessage({std::string(kWriteErrorText), dir / kLinked.Opened, {}}) +
-          "\r\r\x03");
+  EXPECT_EQ(box.substr(0, at),
+            FailureMessage({std::string(kWriteErrorText), dir / kLinked.Opened,
+                            "Input/output error", {}}) +
+                "\r\r\x03");
   const std::string copy = box.substr(at + kept.size());
   EXPECT_EQ(std::filesystem::path(copy).parent_path(), dir.Path());
   EXPECT_EQ(ReadBytes(copy), kOld);

@@ -371,7 +371,8 @@ TEST_F(CatalogFixture, ClosingOrQuittingAModifiedCatalogAsksFirst) {
       // Yes asks for a name; cancelling that refuses.
       {"Yes, no name", cmClose, Kind::Nameless, {yes, kbEsc}, false, false},
       {"Quit, no name", cmQuit, Kind::Nameless, {yes, kbEsc}, false, false},
-      {"Yes, no rows left", cmClose, Kind::Emptied, {yes}, false, false},
+      // The last row deleted: the file is left empty.
+      {"Yes, no rows left", cmClose, Kind::Emptied, {yes}, true, true},
       {"No, no rows left", cmClose, Kind::Emptied, {no}, true, false},
   };
   for (const Question& c : cases) {
@@ -406,8 +407,9 @@ TEST_F(CatalogFixture, ClosingOrQuittingAModifiedCatalogAsksFirst) {
       EXPECT_NE(ShownText(1).find("Save File"), std::string::npos) << c.Name;
     }
     EXPECT_EQ(w->IsModified(), !c.Saved) << c.Name;
-    EXPECT_EQ(ReadBytes(dir / "CAT.QVN"),
-              c.Saved ? FileBytes({kBeta, kDelta}) : FileBytes({kGamma}))
+    const std::string saved =
+        c.Catalog == Kind::Emptied ? "" : FileBytes({kBeta, kDelta});
+    EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), c.Saved ? saved : FileBytes({kGamma}))
         << c.Name;
     EXPECT_TRUE(Script.empty()) << c.Name;
 
@@ -618,13 +620,18 @@ TEST_F(CatalogFixture, SaveAllAndCloseAllReachEveryCatalogWindow) {
   empty->SetModified(true);
   EXPECT_EQ(windowCount, 3);
 
+  // The modified empty one has no name: it asks for one, and Esc leaves it
+  // modified.
+  ThenKey(kbEsc);
   Message(TProgram::Desktop, evBroadcast, cmSaveCatalog, nullptr);
   EXPECT_FALSE(first->IsModified());
   EXPECT_FALSE(second->IsModified());
-  EXPECT_TRUE(empty->IsModified()) << "a catalog without rows is not written";
+  EXPECT_TRUE(empty->IsModified());
   EXPECT_EQ(ReadBytes(dir / "ONE.QVN"), FileBytes({kBeta, kGamma}));
   EXPECT_EQ(ReadBytes(dir / "TWO.QVN"), FileBytes({kDelta, kGamma}));
-  EXPECT_TRUE(Shown.empty());
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_NE(ShownText(0).find("Save File"), std::string::npos);
+  Shown.clear();
 
   // The modified empty one asks; No lets it go with the others.
   ThenKey(CharKeyCode('n'));
@@ -633,6 +640,145 @@ TEST_F(CatalogFixture, SaveAllAndCloseAllReachEveryCatalogWindow) {
   EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(windowCount, 0);
   EXPECT_EQ(TProgram::Desktop->SubViewCount(), 1) << "only the background";
+}
+
+// --- files that other tools wrote ---
+
+// What a read left out, or kept that is not a row, is told once when the
+// file opens; the first save over a file the read did not keep whole asks,
+// No leaves the file byte for byte, Yes saves and is not asked again.
+TEST_F(CatalogFixture, WhatAReadLeftOutIsToldAndItsFirstSaveAsks) {
+  const std::string b = kBeta, g = kGamma;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Texts told;  // the sentences of the notice; none for no notice
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"LF-ended rows", g + "\n" + b + "\n", {}, false},
+      {"lower case, empty lines, CR alone",
+       "\r\n" + b + "\rgamma    txt b07\n\n", {}, false},
+      {"a repeated name",
+       g + "\n" + b + "\n" + Row("GAMMA", "TXT", "C02") + "\n",
+       {"1 repeated file name was dropped"}, true},
+      {"a long line", b + std::string(300, '-') + "\r\n" + g,
+       {"1 line was cut to 255 characters", "1 line is not in row form"}, true},
+      {"text after Ctrl+Z", b + "\r\n\x1a" + g + "\r\n",
+       {"the text after a Ctrl+Z was ignored"}, true},
+      {"lines that are not rows", "#!/bin/sh\necho hi\n" + b + "\n",
+       {"2 lines are not in row form"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown.clear();
+    sink.notices.clear();
+    const std::string path = dir / "CAT.QVN";
+    WriteBytes(path, c.bytes);
+    CatalogWindow* w = NewWindow();
+    w->OpenFile(path);
+    if (c.told.empty()) {
+      EXPECT_TRUE(sink.notices.empty());
+    } else {
+      std::string told = "\x03" + path + "\r";
+      for (const std::string& line : c.told)
+        told += "\r\x03" + line;
+      EXPECT_EQ(sink.notices, Texts{told});
+    }
+    w->SetModified(true);
+    if (c.asks) {
+      ThenKey(CharKeyCode('n'));
+      w->SaveCatalog();
+      ASSERT_EQ(Shown.size(), 1u);
+      const std::string box = ShownText(0);
+      EXPECT_NE(box.find("Saving over"), std::string::npos) << box;
+      EXPECT_NE(box.find(c.told[0]), std::string::npos) << box;
+      EXPECT_EQ(box.find("not in row form"), std::string::npos) << box;
+      EXPECT_TRUE(w->IsModified());
+      EXPECT_EQ(ReadBytes(path), c.bytes);
+      ThenKey(CharKeyCode('y'));
+      w->SaveCatalog();
+      EXPECT_EQ(Shown.size(), 2u);
+      EXPECT_FALSE(w->IsModified());
+      w->SetModified(true);
+    }
+    w->SaveCatalog();
+    EXPECT_EQ(Shown.size(), c.asks ? 2u : 0u) << "asked once only";
+    EXPECT_FALSE(w->IsModified());
+    EXPECT_EQ(ReadBytes(path), FileBytes(TextsOf(*w->Rows())));
+    EXPECT_TRUE(Script.empty());
+    w->Close();
+  }
+}
+
+TEST_F(CatalogFixture, SaveAsOntoAnotherFileThatExistsAsksFirst) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  WriteBytes(dir / "OTHER.QVN", FileBytes({kGamma}));
+  w->InsertRow(kDelta);
+  w->SetModified(true);
+
+  ThenType(dir / "OTHER.QVN");
+  ThenKey(CharKeyCode('n'));
+  w->SaveCatalogAs();
+  ASSERT_EQ(Shown.size(), 2u);
+  const std::string box = ShownText(1);
+  EXPECT_NE(box.find("The file already exists."), std::string::npos) << box;
+  EXPECT_NE(box.find("Overwrite it?"), std::string::npos) << box;
+  EXPECT_NE(box.find(dir / "OTHER.QVN"), std::string::npos) << box;
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kGamma}));
+  EXPECT_EQ(w->FileName, dir / "CAT.QVN");
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta}));
+
+  ThenType(dir / "OTHER.QVN");
+  ThenKey(CharKeyCode('y'));
+  w->SaveCatalogAs();
+  EXPECT_EQ(Shown.size(), 4u);
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta, kDelta}));
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}));
+  EXPECT_EQ(w->FileName, dir / "OTHER.QVN");
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_TRUE(Script.empty());
+}
+
+// Deleting the last row and saving leaves an empty file; a catalog that
+// never had rows is not written.
+TEST_F(CatalogFixture, ACatalogEmptiedByDeletesIsSavedAsAnEmptyFile) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  ASSERT_TRUE(w->DeleteCurrentRow());
+  w->SetModified(true);
+  w->SaveCatalog();
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), "");
+  EXPECT_EQ(w->Title, dir / "CAT.QVN");
+
+  CatalogWindow* fresh = Opened("NEW.QVN", {});
+  std::filesystem::remove(dir / "NEW.QVN");
+  fresh->SaveCatalog();
+  EXPECT_FALSE(std::filesystem::exists(dir / "NEW.QVN"));
+  EXPECT_TRUE(Shown.empty());
+}
+
+// A file that cannot be a catalog is refused with its reason, and the
+// window keeps no name under which its empty catalog could be saved.
+TEST_F(CatalogFixture, WhatIsNoCatalogFileLeavesTheWindowWithoutAName) {
+  ::mkdir((dir / "SUB.QVN").c_str(), 0755);
+  CatalogWindow* w = NewWindow();
+  w->OpenFile(dir / "SUB.QVN");
+  EXPECT_EQ(w->FileName, "");
+  EXPECT_EQ(sink.messages, Texts{"\x03Open error\r\r\x03" + (dir / "SUB.QVN") +
+                                 "\r\x03Is a directory"});
+}
+
+TEST_F(CatalogFixture, FindCatalogWindowKnowsAFileByItsPathOrItsIdentity) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  NewWindow();
+  std::filesystem::create_symlink(dir / "CAT.QVN", dir / "LINK.QVN");
+  EXPECT_EQ(FindCatalogWindow(*TProgram::Desktop, dir / "CAT.QVN", files), w);
+  EXPECT_EQ(FindCatalogWindow(*TProgram::Desktop, dir / "LINK.QVN", files), w);
+  EXPECT_EQ(FindCatalogWindow(*TProgram::Desktop, dir / "NO.QVN", files),
+            nullptr);
+  EXPECT_EQ(FindCatalogWindow(*TProgram::Desktop, "", files), nullptr);
 }
 
 // --- commands and the count of windows ---

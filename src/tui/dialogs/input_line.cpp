@@ -159,7 +159,6 @@ void TInputLine::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   if (!(State & sfSelected))
     return;
-  const int width = Size.x - 2;
   if (event.What == evMouseDown) {
     if (CanScroll(MouseDelta(event))) {
       // Held on an arrow, the text scrolls one step at a time.
@@ -279,10 +278,7 @@ void TInputLine::HandleEvent(TEvent& event) {
       AdjustSelectBlock(anchor);
     else
       SelStart = SelEnd = 0;
-    // The cursor stays on the line: at the end of a text that fills the
-    // field it sits in the arrow cell, so no character scrolls out.
-    const int lowest = std::clamp(CurPos - width, 0, CurPos);
-    FirstPos = std::clamp(FirstPos, lowest, CurPos);
+    ScrollToCursor();
   }
   DrawView();
   ClearEvent(event);
@@ -310,6 +306,17 @@ void TInputLine::SelectAll(bool enable) {
   SelStart = 0;
   SelEnd = enable ? Len() : 0;
   CurPos = SelEnd;
-  FirstPos = std::max(0, CurPos - (Size.x - 2));
+  ScrollToCursor();
   DrawView();
+}
+
+void TInputLine::ScrollToCursor() {
+  const int width = Size.x - 2;
+  // The cursor stays on the line: at the end of a text that fills the
+  // field it sits in the arrow cell, so no character scrolls out.
+  const int lowest = std::clamp(CurPos - width, 0, CurPos);
+  // Nor is the text scrolled past what its end needs: one that got
+  // shorter comes back into view, from its start when it fits.
+  const int highest = std::clamp(Len() - width, lowest, CurPos);
+  FirstPos = std::clamp(FirstPos, lowest, highest);
 }

@@ -58,6 +58,9 @@ class TInputLine : public TView {
   int MousePos(const TEvent& event) const;
   // Whether there is text beyond the edge in that direction.
   bool CanScroll(int delta) const;
+  // Scrolls as little as keeps the cursor on the line, and never so far
+  // that blanks follow the text's end while some of it is hidden before.
+  void ScrollToCursor();
   void DeleteSelect();
   void AdjustSelectBlock(int anchor);
   // The validator's verdict on the text as it stands after an edit.
