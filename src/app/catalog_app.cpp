@@ -225,8 +225,13 @@ void CatalogApp::ShowAbout() {
 void CatalogApp::OpenNamedCatalogs(const std::vector<std::string>& catalogs,
                                    bool restored) {
   // The windows of a restored desktop stay where they were; those opened
-  // for the names are cascaded among themselves over the desktop.
+  // for the names are cascaded in front of them, each a step further.
   int placed = 0;
+  if (restored) {
+    Desktop->ForEach([&](TView* view) {
+      placed += dynamic_cast<CatalogWindow*>(view) != nullptr ? 1 : 0;
+    });
+  }
   for (const std::string& name : catalogs) {
     if (CatalogWindow* shown =
             FindCatalogWindow(*Desktop, name, services_.Files)) {

@@ -78,6 +78,7 @@ LineReader::Result ReadRows(FileSystem& files,
       continue;
     }
     ++offered;
+    notes.LinesCut += reader.LineCut() ? 1 : 0;
     if (!gathered) {
       const int order =
           last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
@@ -105,7 +106,6 @@ LineReader::Result ReadRows(FileSystem& files,
   if (gathered)
     AppendSorted(gathered->TakeRows(), rows, notes.NotRows);
   notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
-  notes.LinesCut = reader.LinesCut();
   notes.TextAfterCtrlZ = reader.TextAfterCtrlZ();
   error = reader.Error();
   return result;

@@ -133,14 +133,12 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     }
     skipLf_ = start[n] == '\r';
     ++pos_;  // the line end
-    linesCut_ += cut_ ? 1 : 0;
     line = std::string_view(line_, length);
     return Result::Line;
   }
   if (failed_)
     return Result::Error;
   if (any) {
-    linesCut_ += cut_ ? 1 : 0;
     line = std::string_view(line_, length);
     return Result::Line;
   }

@@ -29,9 +29,9 @@ class LineReader {
   // line is returned as such.
   Result Next(std::string_view& line);
 
-  // How many of the lines handed out were longer than 255 bytes, and so
+  // Whether the line last handed out was longer than 255 bytes, and so
   // cut.
-  uint64_t LinesCut() const { return linesCut_; }
+  bool LineCut() const { return cut_; }
   // Whether a Ctrl+Z ended the reading before the last byte of the file.
   bool TextAfterCtrlZ() const { return textAfterCtrlZ_; }
   // The errno of a failed read, once Next gave Result::Error.
@@ -69,7 +69,6 @@ class LineReader {
   std::size_t crAt_ = kUnknown;
   std::size_t lfAt_ = kUnknown;
   bool cut_ = false;  // the line being read is longer than 255 bytes
-  uint64_t linesCut_ = 0;
   bool textAfterCtrlZ_ = false;
   char line_[255];
 };

@@ -141,6 +141,10 @@ void CatalogWindow::ReadCatalog() {
     context.Progress = reading.Function();
     NewList(ReadCatalogFile(FileName, context, &notes));
   }
+  // The boxes below run while the window shows the rows just read: their
+  // map order is due from now on.
+  MapOrderList->DeleteAll();
+  mapOrderPending_ = Rows()->Count() > 0;
   if (failures.Emptied) {
     FileName.clear();
     OnDisk = {};

@@ -374,28 +374,66 @@ TEST_F(EntryDialogs, ChangeOfARowReadInLowerCaseMarksTheCatalog) {
   QuitDiscarding();
 }
 
-TEST_F(EntryDialogs, ChangeToAnotherRowsNameIsRefusedAndTheOldRowStays) {
+// A name another row has is refused, and the entry comes back as typed,
+// to be put right; Esc there leaves the rows as they were.
+TEST_F(EntryDialogs, ARepeatedNameGivesTheEntryBackToPutRight) {
   const std::string notes = Row("NOTES", "TXT", "Z99");
   const std::string readme = Row("README", "TXT", "B07");
   Start({notes, readme});
+  const auto refused = [&](const std::string& row, const char* dialog,
+                           const std::string& typed) {
+    ASSERT_TRUE(s().WaitForText("Cannot add \"" + row + "\","));
+    EXPECT_TRUE(s().WaitForText("duplicate filename."));
+    EXPECT_NE(Where(s(), " Information ").first, -1) << s().Dump();
+    s().Key("Enter");
+    ASSERT_TRUE(s().WaitForTextGone("duplicate filename."));
+    ASSERT_TRUE(s().WaitForTextOnRow(kDialogTop, dialog));
+    ASSERT_TRUE(s().WaitQuiet(e2e::Millis(100)));
+    EXPECT_EQ(Cells(s(), kFileRow, kLineText, typed.size()), typed)
+        << s().Dump();
+  };
+
+  // Change: Esc after the entry came back.
   s().Key("Down");
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextOnRow(kDialogTop, " Change "));
   s().Key("Ctrl+y");
   s().Type("notes.txt");
   s().Key("Enter");
-  ASSERT_TRUE(
-      s().WaitForText("Cannot add \"" + Row("NOTES", "TXT", "B07") + "\","));
-  EXPECT_TRUE(s().WaitForText("duplicate filename."));
-  EXPECT_NE(Where(s(), " Information ").first, -1) << s().Dump();
-  s().Key("Enter");
-  ASSERT_TRUE(s().WaitForTextGone("duplicate filename."));
+  refused(Row("NOTES", "TXT", "B07"), " Change ", "NOTES.TXT");
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone(" Change "));
   ASSERT_TRUE(s().WaitQuiet(e2e::Millis(100)));
   EXPECT_EQ(Cells(s(), 2, 1, 16), notes);
   EXPECT_EQ(Cells(s(), 3, 1, 16), readme);
   EXPECT_EQ(FocusedRow(s()), readme);
   EXPECT_TRUE(s().WaitForTextOnRow(1, Title(false)));
-  test::Quit(s());
+
+  // Change: the name put right.
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextOnRow(kDialogTop, " Change "));
+  s().Key("Ctrl+y");
+  s().Type("notes.txt");
+  s().Key("Enter");
+  refused(Row("NOTES", "TXT", "B07"), " Change ", "NOTES.TXT");
+  s().Key("Ctrl+y");
+  s().Type("other.txt");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone(" Change "));
+  EXPECT_TRUE(s().WaitForTextOnRow(3, Row("OTHER", "TXT", "B07")));
+  EXPECT_TRUE(s().WaitForTextOnRow(1, Title(true)));
+
+  // Add: the map code typed stays too.
+  AddTyped("notes.txt", "c12");
+  refused(Row("NOTES", "TXT", "C12"), " Add ", "NOTES.TXT");
+  EXPECT_EQ(Cells(s(), kMapRow, kLineText, 3), "C12") << s().Dump();
+  s().Key("Ctrl+y");
+  s().Type("new.txt");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone(" Add "));
+  EXPECT_TRUE(s().WaitForText(Row("NEW", "TXT", "C12")));
+  EXPECT_TRUE(s().WaitForText(notes));
+  QuitDiscarding();
 }
 
 TEST_F(EntryDialogs, DeleteOfTheLastRowAndOfTheOnlyRow) {

@@ -269,31 +269,36 @@ TEST(ModifiedCatalog, YesWithoutANameAsksForOne) {
   }
 }
 
-// An empty catalog is never written, so Yes cannot save it: the window
-// stays, modified; only No closes it.
-TEST(ModifiedCatalog, ACatalogWhoseRowsWereAllDeletedCanOnlyBeGivenUp) {
+// A catalog whose last row was deleted is saved as an empty file: by F2,
+// and by the Yes of "Save changes?", after which the window closes.
+TEST(ModifiedCatalog, ACatalogWhoseRowsWereAllDeletedSavesEmpty) {
   QuirvaneRun run;
-  run.Write("CAT.QVN", Rows({kAlpha}));
   const std::string path = run.RealPath("CAT.QVN");
+  const auto deleteOnly = [&](e2e::Session& s) {
+    ASSERT_TRUE(s.WaitForTextOnRow(2, kAlpha));
+    s.Key("Del");
+    ASSERT_TRUE(s.WaitForTextOnRow(kDialogTop, " Delete "));
+    s.Key("Enter");
+    ASSERT_TRUE(s.WaitForTextGone(kAlpha));
+    ASSERT_TRUE(s.WaitForTextOnRow(1, Title(path, true)));
+  };
+  {
+    run.Write("CAT.QVN", Rows({kAlpha}));
+    auto s = run.Start({"CAT"});
+    deleteOnly(*s);
+    s->Key("F2");
+    ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, false)));
+    EXPECT_EQ(run.Read("CAT.QVN"), "");
+    test::Quit(*s);
+  }
+  run.Write("CAT.QVN", Rows({kAlpha}));
   auto s = run.Start({"CAT"});
-  ASSERT_TRUE(s->WaitForTextOnRow(2, kAlpha));
-  s->Key("Del");
-  ASSERT_TRUE(s->WaitForTextOnRow(kDialogTop, " Delete "));
-  s->Key("Enter");
-  ASSERT_TRUE(s->WaitForTextGone(kAlpha));
-  ASSERT_TRUE(s->WaitForTextOnRow(1, Title(path, true)));
-  s->Key("Alt+F3");
+  deleteOnly(*s);
+  s->Key("Alt+x");
   ExpectQuestion(*s, path);
   s->Key("y");
-  ASSERT_TRUE(s->WaitForTextGone("Save changes?"));
-  EXPECT_TRUE(s->WaitForTextOnRow(1, Title(path, true)));
-  EXPECT_EQ(run.Read("CAT.QVN"), Rows({kAlpha}));
-  s->Key("Alt+F3");
-  ASSERT_TRUE(s->WaitForText("Save changes?"));
-  s->Key("n");
-  EXPECT_TRUE(s->WaitForTextGone(path));
-  EXPECT_EQ(run.Read("CAT.QVN"), Rows({kAlpha}));
-  test::Quit(*s);
+  EXPECT_EQ(s->WaitForExit(), e2e::ExitStatus::Exited(0));
+  EXPECT_EQ(run.Read("CAT.QVN"), "");
 }
 
 // Save all writes every catalog with a name and rows, asks for a name for

@@ -113,10 +113,11 @@ TEST(LineReader, TellsWhatItLeftOut) {
       ASSERT_GE(fd, 0);
       LineReader reader(files, fd, size);
       std::string_view line;
-      while (reader.Next(line) == LineReader::Result::Line) {
-      }
+      uint64_t cut = 0;
+      while (reader.Next(line) == LineReader::Result::Line)
+        cut += reader.LineCut() ? 1 : 0;
       files.Close(fd);
-      EXPECT_EQ(reader.LinesCut(), c.cut);
+      EXPECT_EQ(cut, c.cut);
       EXPECT_EQ(reader.TextAfterCtrlZ(), c.afterCtrlZ);
     }
   }

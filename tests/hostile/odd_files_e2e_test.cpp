@@ -1,9 +1,10 @@
 // Files that are not catalogs chosen as one: a directory, a FIFO without a
 // writer, /dev/zero, a socket and a 2 GiB sparse file, named on the command
 // line, lying beside a catalog as its map list, and chosen in the Open
-// dialog. The program refuses them or reads them as an empty catalog at
-// once (within the harness's usual deadlines), never waits on a FIFO, and
-// its memory stays about what an ordinary catalog takes.
+// dialog. The program refuses them with their reason or reads them as an
+// empty catalog at once (within the harness's usual deadlines), never
+// waits on a FIFO, and its memory stays about what an ordinary catalog
+// takes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,7 +13,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -46,10 +49,13 @@ long PeakKiB(pid_t pid) {
 }
 
 // Makes a file of some kind at path, the sparse file as a link to the
-// run's one; false when it could not be made.
+// run's one; false when it could not be made. Why the program refuses it
+// as a catalog, as the command line and the error box say it; none for
+// the sparse file, which is a regular one.
 struct Kind {
   const char* Name;
   std::function<bool(const std::string& path)> Make;
+  const char* Why;
 };
 
 bool MakeDirectory(const std::string& path) {
@@ -93,10 +99,30 @@ bool MakeSparse(const std::string& path) {
 }
 
 const Kind kKinds[] = {
-    {"a directory", MakeDirectory},      {"a FIFO", MakeFifo},
-    {"/dev/zero", MakeZeroLink},         {"a socket", MakeSocket},
-    {"a 2 GiB sparse file", MakeSparse},
+    {"a directory", MakeDirectory, "Is a directory"},
+    {"a FIFO", MakeFifo, "Is a named pipe (FIFO)"},
+    {"/dev/zero", MakeZeroLink, "Is a device"},
+    {"a socket", MakeSocket, "Is a socket"},
+    {"a 2 GiB sparse file", MakeSparse, nullptr},
 };
+
+// The sparse file holds NUL bytes only and no line end: one line, which
+// the catalog reads as no row, and says so.
+constexpr const char* kSparseTold = "1 line of NUL bytes only left out";
+
+// The error box of a file chosen that is no catalog: its reason below its
+// name.
+void ExpectRefusedInABox(e2e::Session& s,
+                         const std::string& path,
+                         const char* why) {
+  ASSERT_TRUE(s.WaitForText("Open error")) << s.Dump();
+  const std::pair<int, int> name = test::Where(s, path);
+  ASSERT_GE(name.first, 0) << s.Dump();
+  EXPECT_GE(test::Where(s, why, name.first + 1).first, name.first + 1)
+      << s.Dump();
+  ASSERT_TRUE(s.Key("Enter"));
+  ASSERT_TRUE(s.WaitForTextGone("Open error"));
+}
 
 // The list rows of the catalog window that fills the screen, as shown.
 std::string ListRows(const e2e::Session& s) {
@@ -153,19 +179,34 @@ class OddFiles : public ::testing::Test {
 long OddFiles::ordinary_ = 0;
 std::unique_ptr<TempDir> OddFiles::sparseDir_;
 
-// The sparse file holds NUL bytes only, which hold no text: it reads as
-// an empty catalog, like the others. An empty catalog is never saved, so
-// F2 leaves each of them as it was.
-TEST_F(OddFiles, NamedAsTheCatalogOpenEmpty) {
+// What is no regular file is refused before the terminal is taken, with
+// its reason. The sparse file reads as an empty catalog that says what it
+// left out; an empty catalog is never saved, so F2 leaves it as it was.
+TEST_F(OddFiles, NamedAsTheCatalogAreRefusedOrReadEmpty) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.Name);
     QuirvaneRun run;
     ASSERT_TRUE(kind.Make(run.Path("ODD.QVN")));
+    if (kind.Why != nullptr) {
+      std::string why = kind.Why;
+      why[0] = static_cast<char>(std::tolower(why[0]));
+      e2e::Session s({.Argv = {QUIRVANE_PATH, "ODD"},
+                      .Env = {{"SETTING", run.Dir()}},
+                      .WorkDir = run.Dir()});
+      EXPECT_TRUE(s.WaitForText("quirvane: " + run.RealPath("ODD.QVN") +
+                                ": " + why))
+          << s.Dump();
+      EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(2));
+      EXPECT_FALSE(std::filesystem::exists(run.Path("QUIRVANE.SET")));
+      continue;
+    }
     struct stat before {};
     ASSERT_EQ(stat(run.Path("ODD.QVN").c_str(), &before), 0);
     auto s = run.Start({"ODD"});
+    ASSERT_TRUE(s->WaitForText(kSparseTold)) << s->Dump();
+    ASSERT_TRUE(s->Key("Enter"));
+    ASSERT_TRUE(s->WaitForTextGone(kSparseTold));
     ASSERT_TRUE(s->WaitForText(run.RealPath("ODD.QVN")));
-    ASSERT_TRUE(s->WaitForTextGone("Reading"));
     ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
     EXPECT_TRUE(Blank(ListRows(*s))) << s->Dump();
     ASSERT_TRUE(s->Key("F2"));
@@ -195,7 +236,10 @@ TEST_F(OddFiles, AsTheMapListGiveNoDescriptions) {
   }
 }
 
-TEST_F(OddFiles, ChosenInTheOpenDialogOpenEmpty) {
+// Chosen in the Open dialog, what is no regular file gives the error box
+// with its reason and leaves the window without a name; the sparse file
+// opens empty and says what it left out.
+TEST_F(OddFiles, ChosenInTheOpenDialogAreRefusedOrReadEmpty) {
   for (const Kind& kind : kKinds) {
     // A directory named there is where the dialog goes, not a file.
     if (std::string(kind.Name) == "a directory")
@@ -208,7 +252,15 @@ TEST_F(OddFiles, ChosenInTheOpenDialogOpenEmpty) {
     ASSERT_TRUE(s->WaitForText("Open File"));
     ASSERT_TRUE(s->Type("ODD.QVN"));
     ASSERT_TRUE(s->Key("Enter"));
-    ASSERT_TRUE(s->WaitForText(run.RealPath("ODD.QVN")));
+    if (kind.Why != nullptr) {
+      ExpectRefusedInABox(*s, run.RealPath("ODD.QVN"), kind.Why);
+      ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+      EXPECT_EQ(test::Where(*s, "ODD.QVN").first, -1) << s->Dump();
+    } else {
+      ASSERT_TRUE(s->WaitForText(kSparseTold)) << s->Dump();
+      ASSERT_TRUE(s->Key("Enter"));
+      ASSERT_TRUE(s->WaitForText(run.RealPath("ODD.QVN")));
+    }
     ASSERT_TRUE(s->WaitForTextGone("Reading"));
     ASSERT_TRUE(s->WaitQuiet(e2e::Millis(100)));
     EXPECT_TRUE(Blank(ListRows(*s))) << s->Dump();

@@ -146,7 +146,15 @@ TEST_F(RandomEvents, EveryWindowKeepsItsTwoOrdersTogether) {
     recent.push_back(std::move(event));
   };
 
+  // Each catalog holds rows that are not in row form, which its opening
+  // tells in a box: OK to each.
+  int told = 0;
+  terminal.WhenEmpty = [&] {
+    ++told;
+    terminal.Key(kbEnter);
+  };
   CatalogApp app(terminal, info_, files_, catalogs_);
+  EXPECT_EQ(told, 3);
   // Runs before every event: the check, then the next event.
   // Out, saying No to each "Save changes?" and closing any other box.
   const auto leave = [&] {

@@ -225,9 +225,18 @@ void WriteCatalogs(const QuirvaneRun& run) {
   run.Write("CHARLIE.MAP", Rows({"C   Only"}));
 }
 
+// The catalogs hold rows that are not in row form, which the opening of
+// each tells in a box (until the random input saves them otherwise); the
+// boxes are answered.
 std::unique_ptr<e2e::Session> StartWithCatalogs(const QuirvaneRun& run) {
-  return run.Start({kCatalogs[0], kCatalogs[1], kCatalogs[2]}, kRows, kCols,
-                   {{"SHELL", "/bin/false"}});
+  auto s = run.Start({kCatalogs[0], kCatalogs[1], kCatalogs[2]}, kRows, kCols,
+                     {{"SHELL", "/bin/false"}});
+  for (int box = 0;
+       box < 3 && test::Where(*s, "not in row form").first >= 0; ++box) {
+    EXPECT_TRUE(s->Key("Enter"));
+    EXPECT_TRUE(s->WaitQuiet(e2e::Millis(100)));
+  }
+  return s;
 }
 
 // Leaves the program, giving up the changes; the boxes left open go first.
