@@ -26,18 +26,52 @@ std::vector<std::string> RowsOf(const FileOrderCollection& rows) {
   return out;
 }
 
+// Whether a row has the layout the program writes rows in.
+bool InRowForm(std::string_view row) {
+  return row.size() == 16 && row[8] == ' ' && row[12] == ' ' &&
+         std::none_of(row.begin(), row.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+         });
+}
+
 // The file-name field (columns 1-12) first kept for each field, in byte
-// order of the fields.
-std::vector<std::string> ExpectedRows(std::string_view content) {
+// order of the fields, and what reading them leaves out.
+std::vector<std::string> ExpectedRows(std::string_view content,
+                                      CatalogReadNotes& notes) {
+  std::vector<bool> cut;
+  const std::vector<std::string> lines = LinesOf(content, &cut);
   std::map<std::string, std::string> byField;
-  for (const std::string& line : LinesOf(content)) {
-    if (line.find_first_not_of('\0') != std::string::npos)
-      byField.try_emplace(line.substr(0, 12), line);
+  notes = {};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find_first_not_of('\0') == std::string::npos) {
+      notes.NulLinesSkipped += line.empty() ? 0 : 1;
+      continue;
+    }
+    notes.LinesCut += cut[i] ? 1 : 0;
+    if (!byField.try_emplace(line.substr(0, 12), line).second)
+      ++notes.RepeatsDropped;
   }
+  const std::size_t ctrlZ = content.find('\x1a');
+  notes.TextAfterCtrlZ =
+      ctrlZ != std::string_view::npos && ctrlZ + 1 < content.size();
   std::vector<std::string> rows;
-  for (auto& [field, row] : byField)
+  for (auto& [field, row] : byField) {
+    notes.NotRows += InRowForm(row) ? 0 : 1;
     rows.push_back(std::move(row));
+  }
   return rows;
+}
+
+void CheckNotes(const CatalogReadNotes& got, const CatalogReadNotes& want) {
+  Require(got.RepeatsDropped == want.RepeatsDropped,
+          "repeats dropped miscounted");
+  Require(got.LinesCut == want.LinesCut, "lines cut miscounted");
+  Require(got.TextAfterCtrlZ == want.TextAfterCtrlZ,
+          "text after Ctrl+Z not told");
+  Require(got.NulLinesSkipped == want.NulLinesSkipped,
+          "lines of NUL bytes miscounted");
+  Require(got.NotRows == want.NotRows, "rows not in row form miscounted");
 }
 
 // Map field (columns 14-16) followed by file-name field, compared as one text.
@@ -90,7 +124,9 @@ void CheckMapOrder(const FileOrderCollection& rows) {
   Require(inRows == inMapOrder, "map order does not hold the catalog's rows");
 }
 
-void CheckSave(MemoryFiles& files, const FileOrderCollection& rows) {
+void CheckSave(MemoryFiles& files,
+               const FileOrderCollection& rows,
+               const CatalogReadNotes& notes) {
   RecordingFailures failures;
   const FileContext context{files, failures, {}};
   const bool written = WriteCatalogFile(kCatalog, rows, context);
@@ -108,10 +144,15 @@ void CheckSave(MemoryFiles& files, const FileOrderCollection& rows) {
           "saving left another file behind");
   Require(files.OpenCount() == 0, "saving left a file open");
 
-  const auto again = ReadCatalogFile(kCatalog, context);
+  CatalogReadNotes notesAgain;
+  const auto again = ReadCatalogFile(kCatalog, context, &notesAgain);
   Require(failures.Failures.empty(),
           "reading the saved file reported a failure");
   Require(RowsOf(*again) == RowsOf(rows), "saved rows read back differently");
+  // What the save wrote reads whole; only the rows' form stays as it was.
+  CatalogReadNotes whole;
+  whole.NotRows = notes.NotRows;
+  CheckNotes(notesAgain, whole);
 }
 
 }  // namespace
@@ -126,11 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   RecordingFailures failures;
   const FileContext context{files, failures, {}};
 
-  const auto rows = ReadCatalogFile(kCatalog, context);
+  CatalogReadNotes notes;
+  const auto rows = ReadCatalogFile(kCatalog, context, &notes);
   Require(failures.Failures.empty(), "reading reported a failure");
   Require(files.OpenCount() == 0, "reading left the file open");
-  CheckFileOrder(*rows, ExpectedRows(content));
+  CatalogReadNotes expected;
+  CheckFileOrder(*rows, ExpectedRows(content, expected));
+  CheckNotes(notes, expected);
   CheckMapOrder(*rows);
-  CheckSave(files, *rows);
+  CheckSave(files, *rows, notes);
   return 0;
 }

@@ -15,10 +15,12 @@
 
 namespace {
 
-const std::string kDir = "/m";
-const std::string kCatalog = "/m/CAT.QVN";
-const std::string kMapList = "/m/CAT.MAP";
-// Held by a name that must not be read, so that reading it shows.
+// A dotted directory: the map list's name is cut at the file name's first
+// full stop, not the directory's.
+const std::string kDir = "/m.1";
+const std::string kCatalog = "/m.1/CAT.QVN";
+const std::string kMapList = "/m.1/CAT.MAP";
+// Held by names that must not be read, so that reading one shows.
 constexpr std::string_view kDecoy = "ZZZ the wrong file\r\n";
 
 // The first line of each map code (columns 1-3), in byte order of the codes.
@@ -45,14 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // it, the other half under two case variants only, of which the first in
   // byte order must be read.
   MemoryFiles files(content);
+  files.AddDirectory("/");
   files.AddDirectory(kDir);
+  files.AddFile("/m.MAP", kDecoy);
   files.AddFile(kCatalog, {});
   if (size % 2 == 0) {
     files.AddFile(kMapList, content);
-    files.AddFile("/m/Cat.map", kDecoy);
+    files.AddFile("/m.1/Cat.map", kDecoy);
   } else {
-    files.AddFile("/m/Cat.map", content);
-    files.AddFile("/m/cat.map", kDecoy);
+    files.AddFile("/m.1/Cat.map", content);
+    files.AddFile("/m.1/cat.map", kDecoy);
   }
   RecordingFailures failures;
   const FileContext context{files, failures, {}};

@@ -247,17 +247,22 @@ void Require(bool ok, const char* what) {
   std::abort();
 }
 
-std::vector<std::string> LinesOf(std::string_view content) {
+std::vector<std::string> LinesOf(std::string_view content,
+                                 std::vector<bool>* cut) {
   content = content.substr(0, content.find('\x1a'));
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < content.size()) {
-    const std::size_t cr = content.find('\r', at);
-    const std::size_t end = cr == std::string_view::npos ? content.size() : cr;
+    const std::size_t found = content.find_first_of("\r\n", at);
+    const std::size_t end =
+        found == std::string_view::npos ? content.size() : found;
     lines.emplace_back(
         content.substr(at, std::min<std::size_t>(end - at, 255)));
+    if (cut != nullptr)
+      cut->push_back(end - at > 255);
     at = end + 1;
-    if (at < content.size() && content[at] == '\n')
+    if (end < content.size() && content[end] == '\r' && at < content.size() &&
+        content[at] == '\n')
       ++at;
   }
   return lines;

@@ -98,6 +98,8 @@ class RecordingFailures : public FailureSink {
 void Require(bool ok, const char* what);
 
 // The lines of content as the catalog and map list files define them: a
-// line ends at CR, an LF right after that CR belongs to the line end, the
-// first Ctrl+Z ends the file and a line keeps its first 255 bytes.
-std::vector<std::string> LinesOf(std::string_view content);
+// line ends at CR LF, CR or LF, the first Ctrl+Z ends the file and a line
+// keeps its first 255 bytes. cut, when given, receives for each line
+// whether it was longer.
+std::vector<std::string> LinesOf(std::string_view content,
+                                 std::vector<bool>* cut = nullptr);

@@ -278,7 +278,7 @@ SaveOutcome RewriteInPlace(FileSystem& files,
   int flushError = 0;
   if (FlushAndClose(files, fd, flushError) && written) {
     files.Unlink(copy);
-    return {SaveResult::Saved, {}};
+    return {SaveResult::Saved, {}, {}};
   }
   if (written)
     error = flushError;
@@ -323,7 +323,7 @@ SaveOutcome SaveFileSafely(FileSystem& files,
     switch (ReplaceByRename(files, target, exists ? &old : nullptr, content,
                             error)) {
       case Attempt::Done:
-        return {SaveResult::Saved, {}};
+        return {SaveResult::Saved, {}, {}};
       case Attempt::Failed:
         return Failure(SaveResult::WriteFailed, error);
       case Attempt::NotPossible:
