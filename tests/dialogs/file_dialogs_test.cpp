@@ -664,9 +664,11 @@ TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
   struct Case {
     std::string Typed;
     const char* Box;
+    const char* Reason;
   };
-  for (const Case& c : {Case{"nodir/x", "Invalid directory"},
-                        Case{std::string(70, 'x'), "Path too long"}}) {
+  for (const Case& c :
+       {Case{"nodir/x", "Invalid directory", "No such file or directory"},
+        Case{std::string(70, 'x'), "Path too long", "Path too long"}}) {
     Screens.clear();
     Type(c.Typed);
     terminal.Key(kbEnter);
@@ -676,6 +678,7 @@ TEST_F(AppTree, RefusalsShowAnErrorBoxAndTheDialogStaysOpen) {
     EXPECT_EQ(app.ExecuteDialog(Dialog(), rec), cmCancel);
     ASSERT_EQ(Screens.size(), 2u);
     EXPECT_EQ(BoxLine(0, c.Box), c.Box) << Screens[0];
+    EXPECT_TRUE(Showed(0, c.Reason)) << Screens[0];
     EXPECT_TRUE(Showed(0, "Error"));
     EXPECT_FALSE(Showed(1, c.Box)) << Screens[1];
     EXPECT_TRUE(Showed(1, "Open a file"));
@@ -773,9 +776,12 @@ TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
   struct Case {
     std::string Typed;
     FileSystem& Files;
+    const char* Reason;
   };
-  for (const Case& c : {Case{tmp / "nosuch", files}, Case{tmp / "a.qvn", files},
-                        Case{tmp / "alpha", refusing}}) {
+  for (const Case& c :
+       {Case{tmp / "nosuch", files, "No such file or directory"},
+        Case{tmp / "a.qvn", files, "Not a directory"},
+        Case{tmp / "alpha", refusing, "Permission denied"}}) {
     Screens.clear();
     auto d = std::make_unique<TChDirDialog>(cdNormal, 100, c.Files);
     d->DirInput->Data = c.Typed;
@@ -787,6 +793,7 @@ TEST_F(ChDirTree, ADirectoryThatCannotBeEnteredIsRefused) {
     ASSERT_EQ(Screens.size(), 2u);
     EXPECT_EQ(BoxLine(0, "Invalid directory"), "Invalid directory")
         << Screens[0];
+    EXPECT_TRUE(Showed(0, c.Reason)) << Screens[0];
     EXPECT_TRUE(Showed(1, "Change Directory"));
     EXPECT_FALSE(Showed(1, "Invalid directory"));
     EXPECT_EQ(Cwd(), tmp.Path());

@@ -1,6 +1,7 @@
 #include "tui/dialogs/chdir_dialog.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/file_paths.h"
 #include "tui/dialogs/button.h"
@@ -189,7 +190,9 @@ bool TChDirDialog::Valid(Command command) {
                               : JoinPath(DirList->Directory(), typed));
   // A name the locale cannot spell names no directory.
   if (!spelled || files_.ChangeDirectory(path) != 0) {
-    MessageBox("Invalid directory", mfError | mfOKButton);
+    MessageBox(spelled ? "Invalid directory\r" + ErrorText(errno)
+                       : std::string("Invalid directory"),
+               mfError | mfOKButton);
     DirInput->Select();
     DirInput->SelectAll(true);
     return false;

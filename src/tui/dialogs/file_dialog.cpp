@@ -1,6 +1,7 @@
 #include "tui/dialogs/file_dialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_paths.h"
@@ -397,6 +398,13 @@ bool TFileDialog::IsDirectory(const std::string& path) {
   return files_.Stat(path, info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string TFileDialog::NoDirectoryText(const std::string& path) {
+  struct stat info {};
+  const std::string reason =
+      files_.Stat(path, info) != 0 ? ErrorText(errno) : ErrorText(ENOTDIR);
+  return "Invalid directory\r" + reason;
+}
+
 void TFileDialog::Refuse(std::string_view text) {
   MessageBox(text, mfError | mfOKButton);
   FileName->Select();
@@ -444,7 +452,7 @@ bool TFileDialog::Valid(Command command) {
   if (wild || IsDirectory(path) || NamesDirectory(name)) {
     const std::string dir = wild ? DirName(path) : path;
     if (!IsDirectory(dir)) {
-      Refuse("Invalid directory");
+      Refuse(NoDirectoryText(dir));
       return false;
     }
     Directory = dir;
@@ -460,7 +468,7 @@ bool TFileDialog::Valid(Command command) {
     return false;
   }
   if (!IsDirectory(DirName(path))) {
-    Refuse("Invalid directory");
+    Refuse(NoDirectoryText(DirName(path)));
     return false;
   }
   // The bytes are what the record, and the settings file after it, hold.

@@ -215,6 +215,8 @@ class TFileDialog : public TDialog {
 
  private:
   bool IsDirectory(const std::string& path);
+  // The refusal of path as a directory, with the system's reason.
+  std::string NoDirectoryText(const std::string& path);
   // The name line's text as the system spells it; the wildcard when there
   // is none. False when the locale cannot encode the text.
   bool TypedName(std::string& name) const;
