@@ -1,6 +1,8 @@
 #include "catalog/catalog_entry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "text/short_string.h"
 
@@ -14,14 +16,30 @@ std::string_view MapField(std::string_view row) {
   return row.substr(kMapFieldStart, kMapFieldWidth);
 }
 
+namespace {
+
+constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+
+// Whether any byte of word is below 0x20 or is 0x7F: the classic tests
+// for a byte less than n, and for a zero byte of word ^ 0x7F7F...
+bool HoldsControl(uint64_t word) {
+  const uint64_t below = (word - kOnes * 0x20) & ~word & kOnes * 0x80;
+  const uint64_t del = word ^ (kOnes * 0x7f);
+  return (below | ((del - kOnes) & ~del & kOnes * 0x80)) != 0;
+}
+
+}  // namespace
+
 bool IsRowForm(std::string_view line) {
   constexpr std::size_t kRowWidth = kMapFieldStart + kMapFieldWidth;
   if (line.size() != kRowWidth || line[8] != ' ' || line[12] != ' ')
     return false;
-  return std::none_of(line.begin(), line.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  });
+  // Every load gets its whole 8 bytes: a row is checked as two words.
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, line.data(), sizeof head);
+  std::memcpy(&tail, line.data() + sizeof head, sizeof tail);
+  return !HoldsControl(head) && !HoldsControl(tail);
 }
 
 void NormalizeFileName(std::string& s) {

@@ -71,14 +71,18 @@ LineReader::Result ReadRows(FileSystem& files,
   const char* last = nullptr;
   std::string_view line;
   LineReader::Result result;
+  // Counted here, not in notes, so that they stay in registers.
   uint64_t offered = 0;
+  uint64_t nulLines = 0;
+  uint64_t cut = 0;
+  uint64_t notRows = 0;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
     if (!HoldsText(line)) {
-      notes.NulLinesSkipped += line.empty() ? 0 : 1;
+      nulLines += line.empty() ? 0 : 1;
       continue;
     }
     ++offered;
-    notes.LinesCut += reader.LineCut() ? 1 : 0;
+    cut += reader.LineCut() ? 1 : 0;
     if (!gathered) {
       const int order =
           last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
@@ -89,7 +93,7 @@ LineReader::Result ReadRows(FileSystem& files,
           throw std::bad_alloc();  // more rows than a collection indexes
         char* row = rows.NewRow(line);
         rows.AtInsert(rows.Count(), row);
-        notes.NotRows += IsRowForm(line) ? 0 : 1;
+        notRows += IsRowForm(line) ? 0 : 1;
         last = row;
         continue;
       }
@@ -104,8 +108,11 @@ LineReader::Result ReadRows(FileSystem& files,
     gathered->Offer(line);
   }
   if (gathered)
-    AppendSorted(gathered->TakeRows(), rows, notes.NotRows);
+    AppendSorted(gathered->TakeRows(), rows, notRows);
   notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
+  notes.LinesCut = cut;
+  notes.NulLinesSkipped = nulLines;
+  notes.NotRows = notRows;
   notes.TextAfterCtrlZ = reader.TextAfterCtrlZ();
   error = reader.Error();
   return result;

@@ -1,13 +1,16 @@
 #include "catalog/text_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::size_t kMaxLine = 255;
+
 }  // namespace
 
 LineReader::LineReader(FileSystem& files, int fd, off_t size)
@@ -105,9 +108,8 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     const char* start = buffer_.data() + pos_;
     const std::size_t available = end_ - pos_;
     std::size_t n = LineEndAhead() - pos_;
-    if (const void* z = std::memchr(start, kCtrlZ, n)) {
+    if (const void* z = std::memchr(start, kCtrlZ, n))
       n = static_cast<std::size_t>(static_cast<const char*>(z) - start);
-    }
     // A line that lies whole in the buffer is handed out without a copy.
     if (!any && n < available && start[n] != kCtrlZ && n <= kMaxLine) {
       skipLf_ = start[n] == '\r';

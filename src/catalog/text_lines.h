@@ -61,6 +61,7 @@ class LineReader {
   bool finished_ = false;   // Ctrl+Z or the physical end met
   bool skipLf_ = false;     // the previous line ended at a CR
   bool holesKnown_ = true;  // the system tells where holes are
+  bool cut_ = false;  // the line being read is longer than 255 bytes
   // The next CR and LF at or after pos_ in the buffer (end_ for none), as
   // last found; kUnknown once the buffer is refilled. Each is searched for
   // again only once passed, so a buffer without CR (or without LF) is
@@ -68,7 +69,6 @@ class LineReader {
   static constexpr std::size_t kUnknown = ~std::size_t{0};
   std::size_t crAt_ = kUnknown;
   std::size_t lfAt_ = kUnknown;
-  bool cut_ = false;  // the line being read is longer than 255 bytes
   bool textAfterCtrlZ_ = false;
   char line_[255];
 };

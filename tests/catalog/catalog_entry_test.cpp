@@ -198,4 +198,25 @@ TEST(RowFields, FileFieldIsTheFirst12AndMapFieldColumns14To16) {
   }
 }
 
+// Every byte in every column: control characters, NUL and DEL are no row's,
+// the rest (also the code page's upper half and lower case) are.
+TEST(IsRowForm, TakesSixteenColumnsOfPrintableBytesWithTheirBlanks) {
+  const std::string row = "notes    txt b07";
+  ASSERT_TRUE(IsRowForm(row));
+  for (std::size_t at = 0; at < row.size(); ++at) {
+    if (at == 8 || at == 12)
+      continue;
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string changed = row;
+      changed[at] = static_cast<char>(byte);
+      EXPECT_EQ(IsRowForm(changed), byte >= 0x20 && byte != 0x7f)
+          << "byte " << byte << " in column " << at + 1;
+    }
+  }
+  for (const char* other : {"NOTES    TXT B0", "NOTES    TXT B07 ", "NOTES   .TXT B07",
+                            "NOTES    TXT.B07", ""}) {
+    EXPECT_FALSE(IsRowForm(other)) << other;
+  }
+}
+
 }  // namespace
