@@ -1,16 +1,13 @@
 #include "catalog/text_lines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::size_t kMaxLine = 255;
-
 }  // namespace
 
 LineReader::LineReader(FileSystem& files, int fd, off_t size)
