@@ -231,6 +231,10 @@ int MemoryFiles::Fchown(int fd, uid_t /*owner*/, gid_t /*group*/) {
   return Find(fd) == nullptr ? Fail(EBADF) : 0;
 }
 
+int MemoryFiles::Flock(int fd, int /*operation*/) {
+  return Find(fd) == nullptr ? Fail(EBADF) : 0;
+}
+
 bool MemoryFiles::ListDirectory(const std::string& path,
                                 std::vector<std::string>& names) {
   if (directories_.count(path) == 0)

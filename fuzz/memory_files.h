@@ -56,6 +56,8 @@ class MemoryFiles : public FileSystem {
   int Unlink(const std::string& path) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
+  // One process alone uses the files: every lock is had at once.
+  int Flock(int fd, int operation) override;
   bool ListDirectory(const std::string& path,
                      std::vector<std::string>& names) override;
 

@@ -235,7 +235,9 @@ constexpr int kRecoveryNames = 1000;
 
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
-                      const FileContext& context) {
+                      const FileContext& context,
+                      const FileState* expected,
+                      SaveOutcome* outcome) {
   bool cancelled = false;
   ProgressFunction progress;
   if (context.Progress) {
@@ -245,22 +247,26 @@ bool WriteCatalogFile(const std::string& fileName,
     };
   }
   const ContentWriter content = RowsContent(rows, std::move(progress));
-  const SaveOutcome outcome =
-      SaveFileSafely(context.Files, fileName, content, context.SpareDir);
+  SaveOutcome local;
+  SaveOutcome& saved = outcome != nullptr ? *outcome : local;
+  saved = SaveFileSafely(context.Files, fileName, content, context.SpareDir,
+                         expected);
   // A write the user stopped needs no message, unless the old content
   // could not be put back.
-  if (cancelled && outcome.KeptCopy.empty())
+  if (cancelled && saved.KeptCopy.empty())
     return false;
-  switch (outcome.Result) {
+  switch (saved.Result) {
     case SaveResult::Saved:
       return true;
+    case SaveResult::Changed:
+      return false;
     case SaveResult::OpenFailed:
       context.Failures.Report(
-          {std::string(kOpenErrorText), fileName, outcome.Reason, {}});
+          {std::string(kOpenErrorText), fileName, saved.Reason, {}});
       return false;
     case SaveResult::WriteFailed:
       context.Failures.Report({std::string(kWriteErrorText), fileName,
-                               outcome.Reason, outcome.KeptCopy});
+                               saved.Reason, saved.KeptCopy});
       return false;
   }
   return false;

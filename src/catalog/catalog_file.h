@@ -9,6 +9,7 @@
 
 #include "catalog/catalog_collections.h"
 #include "catalog/file_failure.h"
+#include "platform/safe_save.h"
 
 // What a read of a catalog file left out of the rows, and what it kept
 // that is not in a row's form: a file that another tool wrote, or one
@@ -50,10 +51,14 @@ std::vector<std::string> DescribeReadNotes(const CatalogReadNotes& notes);
 // the file only once every row is safely written. True when the file now
 // holds every row; failures are reported as "Open error" or "Write error".
 // A write that the context's Progress stopped fails without a message and
-// leaves the file as it was.
+// leaves the file as it was. With expected, a file not in that state when
+// it would be replaced is left as it is, without a message, and outcome
+// (when given) says Changed.
 bool WriteCatalogFile(const std::string& fileName,
                       const FileOrderCollection& rows,
-                      const FileContext& context);
+                      const FileContext& context,
+                      const FileState* expected = nullptr,
+                      SaveOutcome* outcome = nullptr);
 
 // Writes rows as WriteCatalogFile does to a new file of permission bits
 // 0600 named baseName, or baseName with ".1", ".2", ... added when that is

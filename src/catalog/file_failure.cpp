@@ -80,6 +80,9 @@ int ReadProgress::Fchmod(int fd, mode_t mode) {
 int ReadProgress::Fchown(int fd, uid_t owner, gid_t group) {
   return files_.Fchown(fd, owner, group);
 }
+int ReadProgress::Flock(int fd, int operation) {
+  return files_.Flock(fd, operation);
+}
 bool ReadProgress::ListDirectory(const std::string& path,
                                  std::vector<std::string>& names) {
   return files_.ListDirectory(path, names);

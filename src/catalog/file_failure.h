@@ -85,6 +85,7 @@ class ReadProgress : public FileSystem {
   int Unlink(const std::string& path) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
+  int Flock(int fd, int operation) override;
   bool ListDirectory(const std::string& path,
                      std::vector<std::string>& names) override;
   int ChangeDirectory(const std::string& path) override;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,7 +97,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 bool ResolveLinks(FileSystem& files,
                   const std::string& path,
-                  std::string& target) {
+                  std::string& target,
+                  std::string* refused) {
   // As many links as the kernel follows when it opens a path.
   constexpr int kMaxHops = 40;
   target = path;
@@ -104,6 +106,17 @@ bool ResolveLinks(FileSystem& files,
     struct stat info {};
     if (files.Lstat(target, info) != 0 || !S_ISLNK(info.st_mode))
       return true;
+    struct stat dir {};
+    if (info.st_uid != geteuid() && files.Stat(DirName(target), dir) == 0 &&
+        (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        info.st_uid != dir.st_uid) {
+      if (refused != nullptr) {
+        *refused = ErrorText(EACCES) +
+                   ": another user's link in a directory shared by all";
+      }
+      errno = EACCES;
+      return false;
+    }
     std::string link;
     if (files.Readlink(target, link) < 0)
       return true;

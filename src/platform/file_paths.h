@@ -36,10 +36,14 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 
 // Follows symbolic links from path, at most 40 as the kernel does, to the
 // file that a write should replace; a path that does not exist yet is its
-// own target. False (errno ELOOP) when the links do not end.
+// own target. False (errno ELOOP) when the links do not end, and (errno
+// EACCES, refused telling why) for a link the kernel would not follow
+// either: in a sticky directory that anyone may write, a link that is
+// neither the process's own nor the directory owner's.
 bool ResolveLinks(FileSystem& files,
                   const std::string& path,
-                  std::string& target);
+                  std::string& target,
+                  std::string* refused = nullptr);
 
 // A file in path's directory whose name differs from path's only in the
 // case of ASCII letters (the first such name in byte order); empty when

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,10 @@ int FileSystem::Fchmod(int fd, mode_t mode) {
 
 int FileSystem::Fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
+}
+
+int FileSystem::Flock(int fd, int operation) {
+  return ::flock(fd, operation);
 }
 
 bool FileSystem::ListDirectory(const std::string& path,

@@ -34,6 +34,8 @@ class FileSystem {
   virtual int Unlink(const std::string& path);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
+  // flock: an advisory lock on the file open as fd (LOCK_EX, LOCK_UN).
+  virtual int Flock(int fd, int operation);
   // The names in a directory other than "." and ".."; false when it cannot
   // be read.
   virtual bool ListDirectory(const std::string& path,

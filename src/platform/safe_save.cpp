@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -173,10 +175,14 @@ bool CopyFile(FileSystem& files, const std::string& from, int to, int& error) {
   return ok;
 }
 
-enum class Attempt { Done, Failed, NotPossible };
+enum class Attempt { Done, Failed, NotPossible, Changed };
+
+// Whether the file to be replaced is still the one the caller expects;
+// asked last thing before it is replaced.
+using StillExpected = std::function<bool()>;
 
 SaveOutcome Failure(SaveResult result, int error, std::string copy = {}) {
-  return {result, std::move(copy), error != 0 ? ErrorText(error) : ""};
+  return {result, std::move(copy), error != 0 ? ErrorText(error) : "", {}};
 }
 
 // The new file beside the old one, renamed over it.
@@ -184,6 +190,7 @@ Attempt ReplaceByRename(FileSystem& files,
                         const std::string& target,
                         const struct stat* old,
                         const ContentWriter& content,
+                        const StillExpected& unchanged,
                         int& error) {
   const std::string dir = DirName(target);
   std::string temp;
@@ -217,6 +224,10 @@ Attempt ReplaceByRename(FileSystem& files,
       error = flushError;
     files.Unlink(temp);
     return Attempt::Failed;
+  }
+  if (!unchanged()) {
+    files.Unlink(temp);
+    return Attempt::Changed;
   }
   if (files.Rename(temp, target) != 0) {
     error = errno;
@@ -263,7 +274,10 @@ bool MakeCopy(FileSystem& files,
 SaveOutcome RewriteInPlace(FileSystem& files,
                            const std::string& target,
                            const ContentWriter& content,
-                           const std::string& spareDir) {
+                           const std::string& spareDir,
+                           const StillExpected& unchanged) {
+  if (!unchanged())
+    return {SaveResult::Changed, {}, {}, target};
   std::string copy;
   int error = 0;
   if (!MakeCopy(files, target, spareDir, copy, error))
@@ -278,7 +292,7 @@ SaveOutcome RewriteInPlace(FileSystem& files,
   int flushError = 0;
   if (FlushAndClose(files, fd, flushError) && written) {
     files.Unlink(copy);
-    return {SaveResult::Saved, {}, {}};
+    return {SaveResult::Saved, {}, {}, {}};
   }
   if (written)
     error = flushError;
@@ -294,25 +308,108 @@ SaveOutcome RewriteInPlace(FileSystem& files,
   return Failure(SaveResult::WriteFailed, error, copy);
 }
 
+// The state of the file at path (itself, not where a link leads), as a
+// save compares it with what its caller expects.
+FileState StateAt(FileSystem& files, const std::string& path) {
+  struct stat info {};
+  if (files.Lstat(path, info) != 0)
+    return {};
+  return FileState::Of(info);
+}
+
+// An exclusive advisory lock on the file open as fd for as long as it
+// lives, so that two saves of one file follow each other; where the file
+// system has no locks, there is none.
+class FileLock {
+ public:
+  FileLock(FileSystem& files, int fd) : files_(files), fd_(fd) {
+    while (files_.Flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() {
+    files_.Flock(fd_, LOCK_UN);
+    files_.Close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  FileSystem& files_;
+  int fd_;
+};
+
 }  // namespace
+
+FileState FileState::Of(const struct stat& info) {
+  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool FileState::SameAs(const FileState& other) const {
+  return Exists && other.Exists && Device == other.Device &&
+         Inode == other.Inode && Size == other.Size &&
+         Modified.tv_sec == other.Modified.tv_sec &&
+         Modified.tv_nsec == other.Modified.tv_nsec;
+}
+
+FileState StateOf(FileSystem& files, const std::string& path) {
+  struct stat info {};
+  if (files.Stat(path, info) != 0)
+    return {};
+  return FileState::Of(info);
+}
 
 SaveOutcome SaveFileSafely(FileSystem& files,
                            const std::string& path,
                            const ContentWriter& content,
-                           const std::string& spareDir) {
+                           const std::string& spareDir,
+                           const FileState* expected) {
   std::string target;
-  if (!ResolveLinks(files, path, target))
-    return Failure(SaveResult::OpenFailed, errno);
+  std::string refused;
+  if (!ResolveLinks(files, path, target, &refused)) {
+    return {SaveResult::OpenFailed, {},
+            refused.empty() ? ErrorText(errno) : refused, {}};
+  }
   struct stat old {};
-  const bool exists = files.Stat(target, old) == 0;
+  const bool exists = files.Lstat(target, old) == 0;
   if (!exists && errno != ENOENT)
     return Failure(SaveResult::OpenFailed, errno);
+  // A link put in the target's place since it was resolved.
+  if (exists && S_ISLNK(old.st_mode))
+    return {SaveResult::Changed, {}, {}, target};
   if (exists && !S_ISREG(old.st_mode))
-    return {SaveResult::OpenFailed, {}, NotRegularReason(old.st_mode)};
+    return {SaveResult::OpenFailed, {}, NotRegularReason(old.st_mode), {}};
   // A save never replaces a file that it could not have rewritten in place:
   // a write-protected file stays as it is.
   if (exists && files.Access(target, W_OK) != 0)
     return Failure(SaveResult::OpenFailed, errno);
+
+  // The file replaced is the one looked at: opened without following a
+  // link, it must be what the name held, and it stays locked until it is
+  // replaced, so that another save of it waits and then finds it changed.
+  std::optional<FileLock> lock;
+  if (exists) {
+    const int fd = files.Open(
+        target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+      if (errno == ELOOP)
+        return {SaveResult::Changed, {}, {}, target};
+      return Failure(SaveResult::OpenFailed, errno);
+    }
+    lock.emplace(files, fd);
+    struct stat opened {};
+    if (files.Fstat(fd, opened) != 0)
+      return Failure(SaveResult::OpenFailed, errno);
+    if (opened.st_dev != old.st_dev || opened.st_ino != old.st_ino)
+      return {SaveResult::Changed, {}, {}, target};
+  }
+  const StillExpected unchanged = [&] {
+    if (expected == nullptr)
+      return true;
+    const FileState now = StateAt(files, target);
+    return expected->Exists ? now.SameAs(*expected) : !now.Exists;
+  };
+  if (!unchanged())
+    return {SaveResult::Changed, {}, {}, target};
 
   RemoveAbandonedFiles(files, DirName(target), BaseName(target));
   if (!spareDir.empty())
@@ -321,18 +418,20 @@ SaveOutcome SaveFileSafely(FileSystem& files,
   if (!exists || old.st_nlink == 1) {
     int error = 0;
     switch (ReplaceByRename(files, target, exists ? &old : nullptr, content,
-                            error)) {
+                            unchanged, error)) {
       case Attempt::Done:
-        return {SaveResult::Saved, {}, {}};
+        return {SaveResult::Saved, {}, {}, {}};
       case Attempt::Failed:
         return Failure(SaveResult::WriteFailed, error);
+      case Attempt::Changed:
+        return {SaveResult::Changed, {}, {}, target};
       case Attempt::NotPossible:
         if (!exists)
           return Failure(SaveResult::OpenFailed, error);
         break;
     }
   }
-  return RewriteInPlace(files, target, content, spareDir);
+  return RewriteInPlace(files, target, content, spareDir, unchanged);
 }
 
 std::string FindInterruptedSaveCopy(FileSystem& files,

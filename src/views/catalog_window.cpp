@@ -132,7 +132,7 @@ void CatalogWindow::ReadCatalog() {
   };
   // Taken before the read, so that a write by someone else while it runs
   // counts as a change.
-  OnDisk = StatFile(FileName);
+  OnDisk = StateOf(Services.Files, FileName);
   NoticeEmptied failures(Services.Failures);
   FileContext context{Services.Files, failures, Services.SpareDir};
   CatalogReadNotes notes;
@@ -215,7 +215,7 @@ void CatalogWindow::SaveCatalog() {
     SaveCatalogAs();
     return;
   }
-  if (MayOverwrite(FileName) && MayLeaveOut(FileName) && WriteRows(FileName))
+  if (SaveOver(FileName))
     SetModified(false);
   DrawView();
 }
@@ -236,44 +236,85 @@ bool CatalogWindow::MayLeaveOut(const std::string& name) {
   return true;
 }
 
-bool CatalogWindow::WriteRows(const std::string& name) {
+bool CatalogWindow::SaveOver(const std::string& name) {
+  FileState expected = StateOf(Services.Files, name);
+  if (name == FileName) {
+    // A file deleted since has nothing to lose: it is simply written again.
+    std::string target;
+    if ((expected.Exists && !expected.SameAs(OnDisk) &&
+         !AskChanged(name, ResolveLinks(Services.Files, name, target)
+                               ? target
+                               : std::string())) ||
+        !MayLeaveOut(name))
+      return false;
+  } else if (expected.Exists &&
+             MessageBox("\x03The file already exists.\r\x03"
+                        "Overwrite it?\r\r\x03" +
+                            DisplayName(name),
+                        mfWarning | mfYesButton | mfNoButton) != cmYes) {
+    return false;
+  }
+  // Another window that shows the file replaced would go on showing what
+  // is no longer there: it closes, asking first when it holds changes.
+  CatalogWindow* other = nullptr;
+  if (name != FileName && Owner != nullptr)
+    other = FindCatalogWindow(*Owner, name, Services.Files);
+  if (other == this)
+    other = nullptr;
+  if (other != nullptr) {
+    if (!other->Valid(cmClose))
+      return false;
+    expected = StateOf(Services.Files, name);
+  }
+  // The file is looked at again as it is replaced: a change since the
+  // question, or a link put in its place, asks again.
+  for (;;) {
+    SaveOutcome outcome;
+    if (WriteRows(name, expected, outcome)) {
+      if (other != nullptr) {
+        other->SetModified(false);
+        other->Close();
+      }
+      return true;
+    }
+    if (outcome.Result != SaveResult::Changed ||
+        !AskChanged(name, outcome.Target))
+      return false;
+    expected = StateOf(Services.Files, name);
+  }
+}
+
+bool CatalogWindow::WriteRows(const std::string& name,
+                              const FileState& expected,
+                              SaveOutcome& outcome) {
   FileProgress writing("Writing", name, ProgressDelay);
   FileContext context = Services.Context();
   context.Progress = writing.Function();
-  const bool known = name == FileName && StatFile(name).SameAs(OnDisk);
-  if (!WriteCatalogFile(name, *Rows(), context)) {
+  const bool known =
+      name == FileName && StateOf(Services.Files, name).SameAs(OnDisk);
+  if (!WriteCatalogFile(name, *Rows(), context, &expected, &outcome)) {
     // A failed rewrite in place puts the old content back, which gives the
     // file a new time; it still holds what the window knew, and the next
     // save must not ask about a change on disk that nobody made.
-    if (known)
-      OnDisk = StatFile(name);
+    if (known && outcome.Result != SaveResult::Changed)
+      OnDisk = StateOf(Services.Files, name);
     return false;
   }
-  OnDisk = StatFile(name);
+  OnDisk = StateOf(Services.Files, name);
   return true;
 }
 
-CatalogWindow::DiskState CatalogWindow::StatFile(
-    const std::string& name) const {
-  struct stat info {};
-  if (Services.Files.Stat(name, info) != 0)
-    return {};
-  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-bool CatalogWindow::MayOverwrite(const std::string& name) {
-  const DiskState now = StatFile(name);
-  // A file deleted since has nothing to lose: it is simply written again.
-  if (!now.Exists)
-    return true;
-  if (now.SameAs(OnDisk))
-    return true;
-  return MessageBox(
-             "\x03"
-             "The file has changed on disk since it was read.\r\x03"
-             "Overwrite it?\r\r\x03" +
-                 DisplayName(name),
-             mfWarning | mfYesButton | mfNoButton) == cmYes;
+bool CatalogWindow::AskChanged(const std::string& name,
+                               const std::string& target) {
+  std::string text =
+      "\x03"
+      "The file has changed on disk since it was read.\r\x03"
+      "Overwrite it?\r\r\x03" +
+      DisplayName(name);
+  // Where a link of that name now leads, on a line of its own.
+  if (!target.empty() && target != name)
+    text += "\r\x03" + DisplayName(target);
+  return MessageBox(text, mfWarning | mfYesButton | mfNoButton) == cmYes;
 }
 
 void CatalogWindow::SaveCatalogAs() {
@@ -282,19 +323,9 @@ void CatalogWindow::SaveCatalogAs() {
   std::string name = FileName;
   if (!AskFileName("Save File", kSaveHistory, name))
     return;
-  if (name == FileName) {
-    if (!MayOverwrite(name) || !MayLeaveOut(name))
-      return;
-  } else if (StatFile(name).Exists &&
-             MessageBox("\x03The file already exists.\r\x03"
-                        "Overwrite it?\r\r\x03" +
-                            DisplayName(name),
-                        mfWarning | mfYesButton | mfNoButton) != cmYes) {
-    return;
-  }
   // A failed write leaves the window as it was, modified and under its old
   // name, so that closing it still asks.
-  if (!WriteRows(name))
+  if (!SaveOver(name))
     return;
   if (name != FileName)
     LeftOnRead = {};

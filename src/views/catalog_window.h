@@ -22,6 +22,7 @@
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_entry.h"
 #include "catalog/catalog_file.h"
+#include "platform/safe_save.h"
 #include "text/fixed_string.h"
 #include "views/catalog_services.h"
 #include "views/list_window.h"
@@ -142,24 +143,6 @@ class CatalogWindow : public CollectionListWindow {
  private:
   mutable bool mapOrderPending_ = false;
 
-  // What the window last knew of its file on disk, to tell whether
-  // someone else has written it since.
-  struct DiskState {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    struct timespec Modified {};
-
-    // Both tell of the same existing file, unchanged between them.
-    bool SameAs(const DiskState& other) const {
-      return Exists && other.Exists && Device == other.Device &&
-             Inode == other.Inode && Size == other.Size &&
-             Modified.tv_sec == other.Modified.tv_sec &&
-             Modified.tv_nsec == other.Modified.tv_nsec;
-    }
-  };
-
   friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
   friend void LoadCatalogWindowInto(TStream& s, CatalogWindow& window);
 
@@ -171,20 +154,27 @@ class CatalogWindow : public CollectionListWindow {
   // False when writing name would drop what the read of it left out and
   // the user does not want that; asked once.
   bool MayLeaveOut(const std::string& name);
-  // The state of the file name now.
-  DiskState StatFile(const std::string& name) const;
-  // False when name changed on disk since the window knew it and the user
-  // does not want it overwritten.
-  bool MayOverwrite(const std::string& name);
-  // Writes the rows to name, showing the progress; on success the window
-  // knows the file as it now is on disk.
-  bool WriteRows(const std::string& name);
+  // Writes the rows over name, the window's file or another one chosen
+  // for them, after the questions its state asks for: a file changed on
+  // disk since the window knew it, one the read of it left something out
+  // of, another file that exists. False when it was not saved.
+  bool SaveOver(const std::string& name);
+  // The changed-on-disk question about name; target, when not name, is
+  // where a link of that name now leads.
+  static bool AskChanged(const std::string& name, const std::string& target);
+  // Writes the rows to name, expected in that state, showing the progress;
+  // on success the window knows the file as it now is on disk.
+  bool WriteRows(const std::string& name,
+                 const FileState& expected,
+                 SaveOutcome& outcome);
   // Runs the file dialog on name; false when it was cancelled.
   bool AskFileName(std::string_view title,
                    uint8_t historyId,
                    std::string& name);
 
-  DiskState OnDisk;
+  // What the window last knew of its file on disk, to tell whether
+  // someone else has written it since.
+  FileState OnDisk;
   // What the read of FileName left out, until a save over it is allowed
   // to.
   CatalogReadNotes LeftOnRead;

@@ -4,15 +4,20 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/faulty_files.h"
@@ -267,8 +272,10 @@ TEST_F(SafeSaveTest, AFileThatCannotBeOpenedForWritingIsLeftAsItIs) {
   const Case cases[] = {
       {"access, to be replaced", false, FaultyFiles::kAccess, 1},
       {"access, to be rewritten", true, FaultyFiles::kAccess, 1},
-      // The first open of the file reads it for the copy.
-      {"open, to be rewritten", true, FaultyFiles::kOpen, 2},
+      // The first open of the file locks it, the second reads it for the
+      // copy.
+      {"open, to be locked", false, FaultyFiles::kOpen, 1},
+      {"open, to be rewritten", true, FaultyFiles::kOpen, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -540,6 +547,218 @@ TEST_F(SafeSaveTest, FindInterruptedSaveCopyNamesTheNewestCopyOfAGoneSave) {
   ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), hourAgo, 0), 0);
   EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "CAT.QVN"), newer);
   EXPECT_EQ(FindInterruptedSaveCopy(files, dir / "LINK.QVN"), newer);
+}
+
+// --- links and other programs ---
+
+// Another user's link in a directory that anyone may write and that is
+// sticky is followed only where the kernel would follow it: when its owner
+// owns the directory too.
+TEST_F(SafeSaveTest, FollowsAnotherUsersLinkOnlyWhereTheKernelWould) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a link another owner needs root";
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    uid_t dirOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's, shared sticky directory", 01777, 0, kOther, false},
+      {"another user's, sticky but not shared", 01755, 0, kOther, true},
+      {"another user's, shared but not sticky", 0777, 0, kOther, true},
+      {"the directory owner's", 01777, kOther, kOther, true},
+      {"one's own", 01777, kOther, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    const std::string shared = here / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.dirOwner, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.dirMode), 0);
+    const std::string victim = here / "MINE.QVN";
+    WriteBytes(victim, "mine");
+    const std::string link = shared + "/NOTES.QVN";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    const SaveOutcome outcome =
+        SaveFileSafely(files, link, Content("new"), spare.Path());
+    if (c.followed) {
+      EXPECT_EQ(outcome.Result, SaveResult::Saved);
+      EXPECT_EQ(ReadBytes(victim), "new");
+    } else {
+      EXPECT_EQ(outcome.Result, SaveResult::OpenFailed);
+      EXPECT_EQ(outcome.Reason,
+                "Permission denied: another user's link in a directory "
+                "shared by all");
+      EXPECT_EQ(ReadBytes(victim), "mine");
+      EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+      EXPECT_EQ(FileNamesIn(shared), std::vector<std::string>{"NOTES.QVN"});
+    }
+  }
+}
+
+// Swaps the file for a link to another just as the save opens it, after
+// the links were followed.
+class SwappingFiles : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & O_NOFOLLOW) && path == Path && !Swapped) {
+      Swapped = true;
+      std::filesystem::rename(Path, Path + ".real");
+      std::filesystem::create_symlink(Victim, Path);
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+  std::string Path, Victim;
+  bool Swapped = false;
+};
+
+// A save expecting the file in the state its caller saw writes nothing
+// when the file is not in that state any more: another program wrote it,
+// put a link to another file in its place, or made it where there was
+// none; the link's target is named.
+TEST_F(SafeSaveTest, AFileNotAsExpectedIsNotWritten) {
+  const std::string path = dir / "CAT.QVN";
+  const std::string victim = dir / "MINE.QVN";
+  struct Case {
+    const char* name;
+    bool existed;
+    std::function<void()> meanwhile;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"written again", true, [&] { WriteBytes(path, "theirs, longer"); },
+       path},
+      {"made a link to another file", true,
+       [&] {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(victim, path);
+       },
+       victim},
+      {"made where there was none", false, [&] { WriteBytes(path, "theirs"); },
+       path},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    WriteBytes(victim, "mine");
+    if (c.existed)
+      WriteBytes(path, "old");
+    const FileState expected = StateOf(files, path);
+    c.meanwhile();
+    const std::string before = ReadBytes(path);
+    const SaveOutcome outcome = SaveFileSafely(files, path, Content("new"),
+                                               spare.Path(), &expected);
+    EXPECT_EQ(outcome.Result, SaveResult::Changed);
+    EXPECT_EQ(outcome.Target, c.target);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(victim), "mine");
+  }
+  // The file as expected, or gone since, is written.
+  WriteBytes(path, "old");
+  FileState expected = StateOf(files, path);
+  EXPECT_EQ(SaveFileSafely(files, path, Content("new"), spare.Path(), &expected)
+                .Result,
+            SaveResult::Saved);
+  EXPECT_EQ(ReadBytes(path), "new");
+  std::filesystem::remove(path);
+  expected = StateOf(files, path);
+  EXPECT_EQ(SaveFileSafely(files, path, Content("again"), spare.Path(),
+                           &expected)
+                .Result,
+            SaveResult::Saved);
+  EXPECT_EQ(ReadBytes(path), "again");
+
+  // A link swapped in after the links were followed is not written
+  // through, expected state or not.
+  WriteBytes(path, "old");
+  SwappingFiles swapping;
+  swapping.Path = path;
+  swapping.Victim = victim;
+  const SaveOutcome outcome =
+      SaveFileSafely(swapping, path, Content("new"), spare.Path());
+  EXPECT_TRUE(swapping.Swapped);
+  EXPECT_EQ(outcome.Result, SaveResult::Changed);
+  EXPECT_EQ(ReadBytes(victim), "mine");
+  EXPECT_EQ(ReadBytes(path + ".real"), "old");
+}
+
+// While another thread exchanges the file and a link to another file back
+// and forth, saves that expect the file as it last was never write the
+// other file.
+TEST_F(SafeSaveTest, AFileSwappedForALinkInALoopNeverLetsTheLinkBeWritten) {
+  const std::string path = dir / "CAT.QVN";
+  const std::string aside = dir / "ASIDE.QVN";
+  const std::string victim = dir / "MINE.QVN";
+  WriteBytes(path, "old");
+  WriteBytes(victim, "mine");
+  std::filesystem::create_symlink(victim, aside);
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    while (!stop) {
+      ::syscall(SYS_renameat2, AT_FDCWD, path.c_str(), AT_FDCWD,
+                aside.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int saved = 0;
+  for (int round = 0; round < 1000; ++round) {
+    // The state of the catalog, wherever the swapper has it just now.
+    FileState expected;
+    for (const std::string& name : {path, aside}) {
+      struct stat info {};
+      if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        expected = FileState::Of(info);
+    }
+    saved += SaveFileSafely(files, path, Content("new"), spare.Path(),
+                            &expected)
+                         .Result == SaveResult::Saved
+                 ? 1
+                 : 0;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ReadBytes(victim), "mine") << saved << " saves went through";
+}
+
+// Records when a save is about to wait for the file's lock.
+class LockWatchingFiles : public FileSystem {
+ public:
+  int Flock(int fd, int operation) override {
+    if (operation == LOCK_EX)
+      Waiting.set_value();
+    return FileSystem::Flock(fd, operation);
+  }
+  std::promise<void> Waiting;
+};
+
+// Two saves of one file, as two copies of the program make them: the
+// second waits for the first's lock, then finds the file changed and
+// writes nothing.
+TEST_F(SafeSaveTest, ASecondSaveWaitsForTheFirstAndFindsTheFileChanged) {
+  const std::string path = dir / "CAT.QVN";
+  WriteBytes(path, "old");
+  const FileState expected = StateOf(files, path);
+  // The first save holds the lock on the file it replaces.
+  const int held = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  LockWatchingFiles watching;
+  std::future<void> waiting = watching.Waiting.get_future();
+  std::future<SaveOutcome> second = std::async(std::launch::async, [&] {
+    return SaveFileSafely(watching, path, Content("second"), spare.Path(),
+                          &expected);
+  });
+  waiting.wait();
+  // The first save puts its new file in place and lets go.
+  WriteBytes(dir / "FIRST.tmp", "first");
+  std::filesystem::rename(dir / "FIRST.tmp", path);
+  ::close(held);
+  EXPECT_EQ(second.get().Result, SaveResult::Changed);
+  EXPECT_EQ(ReadBytes(path), "first");
 }
 
 }  // namespace

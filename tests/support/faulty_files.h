@@ -19,6 +19,7 @@ class FaultyFiles : public FileSystem {
     kRename,
     kFchown,
     kFchmod,
+    kFlock,
     kAccess,
     kChangeDirectory,
     kGetCurrentDirectory,
@@ -73,6 +74,9 @@ class FaultyFiles : public FileSystem {
   int Fchmod(int fd, mode_t mode) override {
     return Hit(kFchmod) ? -1 : FileSystem::Fchmod(fd, mode);
   }
+  int Flock(int fd, int operation) override {
+    return Hit(kFlock) ? -1 : FileSystem::Flock(fd, operation);
+  }
   int Access(const std::string& path, int mode) override {
     return Hit(kAccess) ? -1 : FileSystem::Access(path, mode);
   }
@@ -125,4 +129,6 @@ inline constexpr FailedCall kSaveCalls[] = {
     {FaultyFiles::kRename, "rename", EXDEV},
     {FaultyFiles::kFchown, "fchown", EPERM},
     {FaultyFiles::kFchmod, "fchmod", EPERM},
+    // A file system without locks: the save goes on without one.
+    {FaultyFiles::kFlock, "flock", ENOLCK},
 };

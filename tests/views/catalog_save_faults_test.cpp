@@ -230,20 +230,23 @@ struct CallCounts {
   int Of[FaultyFiles::kCallKinds] = {};
 };
 
-// What failing call n of kind must come to. A file of one link is
-// replaced by a new file beside it: its first fsync and close are the new
-// file's, the later ones the directory's, whose flush comes after the
-// rename and so cannot undo the save. Anything else refused on the way is
-// taken up by a rewrite in place. A file of two links is rewritten in
-// place after a copy of its old content is made (beside it, or in the
-// spare directory when that fails): only the last open (the file itself),
-// the writes after the copy's one and the last fsync and close (the file's
-// own) fail the save, and the old content is put back.
+// What failing call n of kind must come to. The first open of a save is
+// the file's own, which it locks until the file is replaced (its close
+// comes last and cannot undo the save; a lock refused, as where the file
+// system has none, is no failure). A file of one link is replaced by a new
+// file beside it: its first fsync and close are the new file's, the later
+// ones the directory's, whose flush comes after the rename and so cannot
+// undo the save. Anything else refused on the way is taken up by a rewrite
+// in place. A file of two links is rewritten in place after a copy of its
+// old content is made (beside it, or in the spare directory when that
+// fails): only the last open (the file itself), the writes after the
+// copy's one and the last fsync and close (the file's own, before the
+// lock's) fail the save, and the old content is put back.
 Seen Expected(const Layout& layout,
               const CallCounts& counts,
               FaultyFiles::Call kind,
               int n) {
-  if (kind == FaultyFiles::kAccess)
+  if (kind == FaultyFiles::kAccess || (kind == FaultyFiles::kOpen && n == 1))
     return Seen::OpenError;
   const bool last = n == counts.Of[kind];
   if (layout.OtherLink == nullptr) {
@@ -259,8 +262,9 @@ Seen Expected(const Layout& layout,
     case FaultyFiles::kWrite:
       return n > 1 ? Seen::WriteError : Seen::Saved;
     case FaultyFiles::kFsync:
-    case FaultyFiles::kClose:
       return last ? Seen::WriteError : Seen::Saved;
+    case FaultyFiles::kClose:
+      return n == counts.Of[kind] - 1 ? Seen::WriteError : Seen::Saved;
     default:
       return Seen::Saved;
   }

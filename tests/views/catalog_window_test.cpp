@@ -609,6 +609,30 @@ TEST_F(CatalogFixture, EverySaveOfTheSameNameAsksAboutAChangedFile) {
   EXPECT_TRUE(Script.empty());
 }
 
+// A link put in the catalog's place leads the save elsewhere: the
+// question names the link and, on a line of its own, where it leads.
+TEST_F(CatalogFixture, TheChangedOnDiskQuestionNamesWhereALinkNowLeads) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  WriteBytes(dir / "OTHER.QVN", FileBytes({kGamma}));
+  std::filesystem::remove(dir / "CAT.QVN");
+  std::filesystem::create_symlink(dir / "OTHER.QVN", dir / "CAT.QVN");
+  w->SetModified(true);
+  ThenKey(CharKeyCode('n'));
+  w->SaveCatalog();
+  ASSERT_EQ(Shown.size(), 1u);
+  const std::string box = ShownText(0);
+  const size_t asked = box.find("has changed on disk");
+  const size_t link = box.find(dir / "CAT.QVN");
+  const size_t target = box.find(dir / "OTHER.QVN");
+  EXPECT_NE(asked, std::string::npos) << box;
+  EXPECT_NE(link, std::string::npos) << box;
+  EXPECT_NE(target, std::string::npos) << box;
+  EXPECT_LT(link, target) << box;
+  EXPECT_TRUE(w->IsModified());
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kGamma}));
+  EXPECT_TRUE(Script.empty());
+}
+
 TEST_F(CatalogFixture, SaveAllAndCloseAllReachEveryCatalogWindow) {
   CatalogWindow* first = Opened("ONE.QVN", {kBeta});
   CatalogWindow* second = Opened("TWO.QVN", {kDelta});
@@ -738,6 +762,38 @@ TEST_F(CatalogFixture, SaveAsOntoAnotherFileThatExistsAsksFirst) {
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}));
   EXPECT_EQ(w->FileName, dir / "OTHER.QVN");
   EXPECT_FALSE(w->IsModified());
+  EXPECT_TRUE(Script.empty());
+}
+
+// Save as onto the file another window shows: that window closes once the
+// file is replaced, asking first about its own changes; Cancel there
+// leaves both as they were.
+TEST_F(CatalogFixture, SaveAsOntoTheFileAnotherWindowShowsClosesThatWindow) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  CatalogWindow* other = Opened("OTHER.QVN", {kGamma});
+  other->InsertRow(kDelta);
+  other->SetModified(true);
+  w->Select();
+
+  ThenType(dir / "OTHER.QVN");
+  ThenKey(CharKeyCode('y'));  // the file already exists
+  ThenKey(kbEsc);             // the other window's "Save changes?"
+  w->SaveCatalogAs();
+  ASSERT_EQ(Shown.size(), 3u);
+  EXPECT_NE(ShownText(2).find("Save changes?"), std::string::npos);
+  CollectDestroyed();
+  EXPECT_EQ(windowCount, 2);
+  EXPECT_EQ(w->FileName, dir / "CAT.QVN");
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kGamma}));
+
+  ThenType(dir / "OTHER.QVN");
+  ThenKey(CharKeyCode('y'));
+  ThenKey(CharKeyCode('n'));  // its changes are given up
+  w->SaveCatalogAs();
+  CollectDestroyed();
+  EXPECT_EQ(windowCount, 1);
+  EXPECT_EQ(w->FileName, dir / "OTHER.QVN");
+  EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta}));
   EXPECT_TRUE(Script.empty());
 }
 
