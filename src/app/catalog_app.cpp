@@ -312,17 +312,39 @@ void CatalogApp::SaveDesktop() {
   }
 }
 
-void CatalogApp::WriteRecoveryCopies() {
+std::vector<std::string> CatalogApp::WriteRecoveryCopies() {
+  std::vector<std::string> told;
   if (Desktop == nullptr)
-    return;
-  Desktop->ForEach([this](TView* view) {
-    if (auto* window = dynamic_cast<CatalogWindow*>(view))
-      window->WriteRecoveryCopy(info_.SettingsDir, kRecoveryName);
+    return told;
+  Desktop->ForEach([&](TView* view) {
+    auto* window = dynamic_cast<CatalogWindow*>(view);
+    if (window == nullptr || !window->IsModified() ||
+        window->Rows() == nullptr || window->Rows()->Count() == 0)
+      return;
+    const std::string of = window->FileName.empty()
+                               ? std::string("a catalog without a name")
+                               : window->FileName;
+    const std::string copy = window->WriteRecoveryCopy(kRecoveryName);
+    told.push_back(copy.empty()
+                       ? "the unsaved changes of " + of + " could not be kept"
+                       : "the unsaved changes of " + of + " are kept in " +
+                             copy);
   });
+  return told;
+}
+
+void CatalogApp::TellOnStderr(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string text = "quirvane: " + line + "\n";
+    static_cast<void>(write(STDERR_FILENO, text.data(), text.size()));
+  }
 }
 
 void CatalogApp::Terminated(int) {
-  WriteRecoveryCopies();
+  const std::vector<std::string> told = WriteRecoveryCopies();
+  // Said once the terminal is the shell's again, where it stays.
+  GetTerminal().Suspend();
+  TellOnStderr(told);
 }
 
 void CatalogApp::OutOfMemory() {
@@ -331,11 +353,13 @@ void CatalogApp::OutOfMemory() {
     return;
   } catch (const std::bad_alloc&) {
   }
+  std::vector<std::string> told;
   try {
-    WriteRecoveryCopies();
+    told = WriteRecoveryCopies();
   } catch (const std::bad_alloc&) {
   }
   GetTerminal().Suspend();
+  TellOnStderr(told);
   static constexpr char kMessage[] = "quirvane: out of memory\n";
   static_cast<void>(write(STDERR_FILENO, kMessage, sizeof kMessage - 1));
   std::_Exit(1);

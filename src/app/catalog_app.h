@@ -80,7 +80,11 @@ class CatalogApp : public TApplication {
   // Greys the window commands while no catalog window exists.
   void UpdateWindowCommands();
   void ShowAbout();
-  void WriteRecoveryCopies();
+  // Writes the rows of every modified catalog to its recovery copy; what
+  // became of each, to tell.
+  std::vector<std::string> WriteRecoveryCopies();
+  // Each line on standard error after the program's name.
+  static void TellOnStderr(const std::vector<std::string>& lines);
 
   ProgramInfo info_;
   MessageBoxFailures failures_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog_entry.h"
@@ -228,9 +230,6 @@ ContentWriter RowsContent(const FileOrderCollection& rows,
   };
 }
 
-// How many numbered names a recovery copy tries after its base name.
-constexpr int kRecoveryNames = 1000;
-
 }  // namespace
 
 bool WriteCatalogFile(const std::string& fileName,
@@ -275,7 +274,7 @@ bool WriteCatalogFile(const std::string& fileName,
 std::string WriteCatalogRecovery(const std::string& baseName,
                                  const FileOrderCollection& rows,
                                  FileSystem& files) {
-  for (int n = 0; n <= kRecoveryNames; ++n) {
+  for (int n = 0; n < std::numeric_limits<int>::max(); ++n) {
     const std::string name =
         n == 0 ? baseName : baseName + "." + std::to_string(n);
     const int fd = files.Open(
@@ -297,4 +296,49 @@ std::string WriteCatalogRecovery(const std::string& baseName,
     return {};
   }
   return {};
+}
+
+std::string RecoveryNameElsewhere(const std::string& catalog) {
+  std::string name = catalog;
+  std::replace(name.begin(), name.end(), '/', '%');
+  return name;
+}
+
+std::string FindRecoveryCopy(FileSystem& files,
+                             const std::string& catalog,
+                             const std::vector<std::string>& dirs) {
+  std::vector<std::pair<std::string, std::string>> places = {
+      {DirName(catalog), BaseName(catalog) + ".save"}};
+  for (const std::string& dir : dirs)
+    places.emplace_back(dir, RecoveryNameElsewhere(catalog) + ".save");
+  std::string found;
+  struct timespec newest {};
+  for (const auto& [dir, prefix] : places) {
+    std::vector<std::string> names;
+    if (!files.ListDirectory(dir, names))
+      continue;
+    for (const std::string& name : names) {
+      // NAME.save, or NAME.save.N with N a number.
+      if (name.compare(0, prefix.size(), prefix) != 0)
+        continue;
+      const std::string rest = name.substr(prefix.size());
+      if (!rest.empty() &&
+          (rest.size() < 2 || rest[0] != '.' ||
+           rest.find_first_not_of("0123456789", 1) != std::string::npos))
+        continue;
+      const std::string path = JoinPath(dir, name);
+      struct stat info {};
+      if (files.Lstat(path, info) != 0 || !S_ISREG(info.st_mode))
+        continue;
+      const bool newer =
+          found.empty() || info.st_mtim.tv_sec > newest.tv_sec ||
+          (info.st_mtim.tv_sec == newest.tv_sec &&
+           info.st_mtim.tv_nsec > newest.tv_nsec);
+      if (newer) {
+        found = path;
+        newest = info.st_mtim;
+      }
+    }
+  }
+  return found;
 }

@@ -61,11 +61,24 @@ bool WriteCatalogFile(const std::string& fileName,
                       SaveOutcome* outcome = nullptr);
 
 // Writes rows as WriteCatalogFile does to a new file of permission bits
-// 0600 named baseName, or baseName with ".1", ".2", ... added when that is
-// taken, never over an existing file; for the rows of a catalog whose
-// changes must not be lost when the program is made to end. The name
-// written, or empty when no file could be made and written (what was
-// started is removed).
+// 0600 named baseName, or baseName with ".1", ".2", ... added (the first
+// number free) when that is taken, never over an existing file nor
+// through a link; for the rows of a catalog whose changes must not be lost
+// when the program is made to end. The name written, or empty when no file
+// could be made and written (what was started is removed).
 std::string WriteCatalogRecovery(const std::string& baseName,
                                  const FileOrderCollection& rows,
                                  FileSystem& files);
+
+// The name a recovery copy of catalog (a full path) has in a directory
+// other than its own: the whole path with each "/" as "%" (as vim names
+// its swap files), so that catalogs of one name in two directories never
+// take each other's copies.
+std::string RecoveryNameElsewhere(const std::string& catalog);
+
+// The newest recovery copy of catalog: a regular file named after it with
+// ".save" or ".save.N" added, beside it or, named as
+// RecoveryNameElsewhere says, in one of dirs; empty when there is none.
+std::string FindRecoveryCopy(FileSystem& files,
+                             const std::string& catalog,
+                             const std::vector<std::string>& dirs);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 int FileSystem::Open(const std::string& path, int flags, mode_t mode) {
   int fd;
@@ -114,6 +115,11 @@ int FileSystem::GetCurrentDirectory(std::string& path) {
 FileSystem& SystemFiles() {
   static FileSystem files;
   return files;
+}
+
+std::string TemporaryDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && dir[0] == '/' ? dir : "/tmp";
 }
 
 bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size) {

@@ -50,6 +50,10 @@ class FileSystem {
 // The operating system's own files.
 FileSystem& SystemFiles();
 
+// The directory for temporary files: TMPDIR when it names one by a full
+// path, else /tmp.
+std::string TemporaryDirectory();
+
 // Writes all of data, looping over short writes and interrupted calls.
 bool WriteAll(FileSystem& files, int fd, const char* data, std::size_t size);
 

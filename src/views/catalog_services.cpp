@@ -12,6 +12,14 @@ void MessageBoxFailures::Report(const FileFailure& failure) {
   MessageBox(FailureMessage(shown), mfError | mfOKButton);
 }
 
+std::vector<std::string> CatalogServices::RecoveryDirs() const {
+  std::vector<std::string> dirs;
+  if (!SpareDir.empty())
+    dirs.push_back(SpareDir);
+  dirs.push_back(TemporaryDirectory());
+  return dirs;
+}
+
 void MessageBoxFailures::Inform(const std::string& text) {
   MessageBox(text, mfInformation | mfOKButton);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalog/file_failure.h"
 #include "tui/objects/stream.h"
@@ -18,6 +19,10 @@ struct CatalogServices : TStreamContext {
       : Files(files), Failures(failures), WindowCount(windowCount) {}
 
   FileContext Context() const { return FileContext{Files, Failures, SpareDir}; }
+  // Where the rows of a modified catalog go when the program is made to
+  // end and they cannot go beside it: the settings directory, then the
+  // directory for temporary files.
+  std::vector<std::string> RecoveryDirs() const;
 
   FileSystem& Files;
   FailureSink& Failures;

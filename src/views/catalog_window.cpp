@@ -170,6 +170,14 @@ void CatalogWindow::ReadCatalog() {
   // A save of this file that was cut short while it rewrote the file in
   // place left the earlier content beside it: say where, before a save of
   // the window can replace the file again.
+  // So did the program, made to end with the catalog modified.
+  const std::string kept =
+      FindRecoveryCopy(Services.Files, FileName, Services.RecoveryDirs());
+  if (!kept.empty()) {
+    MessageBox("\x03Unsaved changes of\r\x03" + DisplayName(FileName) +
+                   "\r\x03were kept in\r\x03" + DisplayName(kept),
+               mfWarning | mfOKButton);
+  }
   const std::string copy = FindInterruptedSaveCopy(Services.Files, FileName);
   if (!copy.empty()) {
     MessageBox(
@@ -523,14 +531,25 @@ bool CatalogWindow::Valid(Command command) {
   return ok && CollectionListWindow::Valid(command);
 }
 
-std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackDir,
-                                             const std::string& fallbackName) {
+std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackName) {
   if (!Modified || List == nullptr || List->Count() == 0)
     return {};
-  const std::string base = FileName.empty()
-                               ? JoinPath(fallbackDir, fallbackName)
-                               : FileName + ".save";
-  return WriteCatalogRecovery(base, *Rows(), Services.Files);
+  if (!FileName.empty()) {
+    const std::string written =
+        WriteCatalogRecovery(FileName + ".save", *Rows(), Services.Files);
+    if (!written.empty())
+      return written;
+  }
+  const std::string name = FileName.empty()
+                               ? fallbackName
+                               : RecoveryNameElsewhere(FileName) + ".save";
+  for (const std::string& dir : Services.RecoveryDirs()) {
+    const std::string written =
+        WriteCatalogRecovery(JoinPath(dir, name), *Rows(), Services.Files);
+    if (!written.empty())
+      return written;
+  }
+  return {};
 }
 
 CatalogWindow* FindCatalogWindow(TGroup& owner,

@@ -121,12 +121,13 @@ class CatalogWindow : public CollectionListWindow {
   MapOrderCollection& MapOrder() const;
   bool MapOrderPending() const { return mapOrderPending_; }
   // Writes the rows of a modified catalog to a new file beside its own
-  // (its name with ".save", ".save.1", ... added), or to fallbackName in
-  // fallbackDir when it has no name; the catalog file is not touched. The
-  // name written, or empty when there was nothing to write or no file
-  // could be made.
-  std::string WriteRecoveryCopy(const std::string& fallbackDir,
-                                const std::string& fallbackName);
+  // (its name with ".save", ".save.1", ... added) or, when none can be
+  // made there, in the first of the services' RecoveryDirs that takes one
+  // (named as RecoveryNameElsewhere says); a catalog without a name goes
+  // to fallbackName there. The catalog file is not touched. The name
+  // written, or empty when there was nothing to write or no file could be
+  // made.
+  std::string WriteRecoveryCopy(const std::string& fallbackName);
 
   CatalogServices& Services;
   std::string FileName;

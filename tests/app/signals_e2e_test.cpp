@@ -95,6 +95,11 @@ TEST(Signals, AModifiedCatalogGoesToASaveFileBesideIt) {
     run.Write("CAT.QVN.save", "an earlier copy");
     run.Write("OTHER.QVN", kCatalog);
     auto s = run.Start({"OTHER", "CAT"});
+    // The earlier copy is told of when the catalog opens.
+    ASSERT_TRUE(s->WaitForText("were kept in")) << s->Dump();
+    EXPECT_GE(test::Where(*s, "CAT.QVN.save").first, 0) << s->Dump();
+    s->Key("Enter");
+    ASSERT_TRUE(s->WaitForTextGone("were kept in"));
     AddRow(*s);
     ASSERT_TRUE(s->WaitForText("</"));
     EndBy(*s, signal);
@@ -176,12 +181,13 @@ void ExpectReportsOff(const e2e::Session& s) {
 // never written, and the signals that ask the program to end (not those of
 // a crash) write the ".save" file.
 TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
-  const struct {
+  struct Case {
     const char* Name;
     std::function<bool(e2e::Session&)> End;
     e2e::ExitStatus Status;
     bool SaveFile;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"Alt+X, No",
        [](e2e::Session& s) {
          return s.Key("Alt+x") && s.WaitForText("Save changes?") && s.Key("n");
@@ -198,9 +204,15 @@ TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
        e2e::ExitStatus::KilledBy(SIGABRT), false},
       {"SIGILL", [](e2e::Session& s) { return s.Signal(SIGILL); },
        e2e::ExitStatus::KilledBy(SIGILL), false},
-      {"SIGQUIT", [](e2e::Session& s) { return s.Signal(SIGQUIT); },
-       e2e::ExitStatus::KilledBy(SIGQUIT), false},
   };
+  // Every other signal that ends the program by default and is sent from
+  // outside ends it as SIGTERM does.
+  for (const int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGIO, SIGRTMIN, SIGRTMAX}) {
+    cases.push_back({strsignal(signal),
+                     [signal](e2e::Session& s) { return s.Signal(signal); },
+                     e2e::ExitStatus::KilledBy(signal), true});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QuirvaneRun run;
@@ -213,6 +225,14 @@ TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
     ExpectReportsOff(*s);
     EXPECT_EQ(run.Read("CAT.QVN"), kCatalog);
     EXPECT_EQ(std::filesystem::exists(run.Path("CAT.QVN.save")), c.SaveFile);
+    // The copy is named once the terminal is the shell's again.
+    if (c.SaveFile) {
+      EXPECT_NE(s->Output().find("quirvane: the unsaved changes of " +
+                                 run.RealPath("CAT.QVN") + " are kept in " +
+                                 run.RealPath("CAT.QVN.save")),
+                std::string::npos)
+          << s->Dump();
+    }
   }
 }
 

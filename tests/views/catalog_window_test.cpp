@@ -888,13 +888,13 @@ TEST_F(CatalogFixture, WindowCountFollowsConstructionAndDestruction) {
 // --- recovery copies ---
 
 TEST_F(CatalogFixture, RecoveryCopiesGoBesideTheCatalogAndNeverOverAFile) {
+  services.SpareDir = dir.Path();
   CatalogWindow* w = Opened("CAT.QVN", {kBeta});
-  EXPECT_EQ(w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"), "")
-      << "nothing changed";
+  EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), "") << "nothing changed";
   w->InsertRow(kGamma);
   w->SetModified(true);
 
-  const std::string first = w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save");
+  const std::string first = w->WriteRecoveryCopy("QUIRVANE.save");
   EXPECT_EQ(first, dir / "CAT.QVN.save");
   EXPECT_EQ(ReadBytes(first), FileBytes({kBeta, kGamma}));
   struct stat st {};
@@ -906,21 +906,87 @@ TEST_F(CatalogFixture, RecoveryCopiesGoBesideTheCatalogAndNeverOverAFile) {
 
   WriteBytes(dir / "CAT.QVN.save.1", "someone else's");
   w->InsertRow(kDelta);
-  EXPECT_EQ(w->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"),
-            dir / "CAT.QVN.save.2");
+  EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), dir / "CAT.QVN.save.2");
   EXPECT_EQ(ReadBytes(first), FileBytes({kBeta, kGamma}));
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN.save.1"), "someone else's");
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN.save.2"),
             FileBytes({kBeta, kDelta, kGamma}));
 
+  // Every number to 1000 taken: the next one is used.
+  for (int n = 3; n <= 1000; ++n)
+    WriteBytes(dir / ("CAT.QVN.save." + std::to_string(n)), "taken");
+  EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), dir / "CAT.QVN.save.1001");
+
   CatalogWindow* nameless = NewWindow();
   nameless->SetModified(true);
-  EXPECT_EQ(nameless->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"), "")
-      << "no rows";
+  EXPECT_EQ(nameless->WriteRecoveryCopy("QUIRVANE.save"), "") << "no rows";
   nameless->InsertRow(kDelta);
-  EXPECT_EQ(nameless->WriteRecoveryCopy(dir.Path(), "QUIRVANE.save"),
+  EXPECT_EQ(nameless->WriteRecoveryCopy("QUIRVANE.save"),
             dir / "QUIRVANE.save");
   EXPECT_EQ(ReadBytes(dir / "QUIRVANE.save"), FileBytes({kDelta}));
+}
+
+// Where no copy can be made beside the catalog, it goes to the settings
+// directory, then to the directory for temporary files, named by the
+// catalog's whole path; the next open of the catalog says where it is.
+TEST_F(CatalogFixture, ARecoveryCopyFindsAPlaceAndTheNextOpenSaysWhere) {
+  TempDir settings;
+  TempDir temporary;
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+  services.SpareDir = settings.Path();
+  const std::string path = dir / "CAT.QVN";
+  const std::string elsewhere = RecoveryNameElsewhere(path) + ".save";
+  EXPECT_EQ(elsewhere.find('/'), std::string::npos);
+  struct Case {
+    const char* name;
+    std::vector<std::string> refused;  // directories that take no copy
+    std::string copy;
+  };
+  const Case cases[] = {
+      {"beside the catalog", {}, dir / "CAT.QVN.save"},
+      {"in the settings directory", {dir.Path()}, settings / elsewhere},
+      {"in the temporary directory",
+       {dir.Path(), settings.Path()},
+       temporary / elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& place :
+         {dir / "CAT.QVN.save", settings / elsewhere, temporary / elsewhere})
+      std::filesystem::remove(place);
+    Shown.clear();
+    CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+    w->InsertRow(kGamma);
+    w->SetModified(true);
+    files.OpenFilter = [&](const std::string& opened) {
+      for (const std::string& refused : c.refused) {
+        if (opened.rfind(refused + "/", 0) == 0 && opened.find(".save") !=
+                                                        std::string::npos)
+          return true;
+      }
+      return false;
+    };
+    files.Fail(FaultyFiles::kOpen, 1, EACCES, true);
+    EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), c.copy);
+    files.Fail(FaultyFiles::kOpen, 0, 0);
+    files.OpenFilter = nullptr;
+    EXPECT_EQ(ReadBytes(c.copy), FileBytes({kBeta, kGamma}));
+    w->SetModified(false);
+    w->Close();
+
+    ThenKey(kbEnter);
+    Opened("CAT.QVN", {kBeta});
+    ASSERT_EQ(Shown.size(), 1u);
+    const std::string box = ShownText(0);
+    EXPECT_NE(box.find("Unsaved changes of"), std::string::npos) << box;
+    EXPECT_NE(box.find("CAT.QVN.save"), std::string::npos) << box;
+  }
+  if (before != nullptr)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 // --- the stored form ---

@@ -12,13 +12,12 @@
 namespace {
 
 constexpr int kPipeSignals[] = {SIGWINCH, SIGCONT, SIGTERM, SIGHUP, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Besides the real-time signals. SIGPIPE is not among them: a write to a
-// closed pipe is an error the caller sees, and a program that lets it kill
-// itself wants that silence.
-constexpr int kEndingSignals[] = {
-    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP, SIGIO,
+// The other signals that end the program by default and come from outside
+// (kill, a timer, a CPU limit), besides the real-time signals: while
+// nothing else handles them, they go through the pipe too and end the
+// program as SIGTERM does, after its last words.
+constexpr int kSentSignals[] = {
+    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -26,9 +25,19 @@ constexpr int kEndingSignals[] = {
     SIGPWR,
 #endif
 };
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// What else ends the program by default: faults of its own (SIGSYS,
+// SIGTRAP) and SIGXFSZ, which the program ignores where it can. SIGPIPE is
+// not among them: it is ignored while the pipe is installed, so that a
+// write to a terminal that is gone is an error the writer sees.
+constexpr int kEndingSignals[] = {SIGXFSZ, SIGSYS, SIGTRAP};
 
 int g_pipe_write = -1;
 struct sigaction g_pipe_previous[std::size(kPipeSignals)];
+// The sent signals the pipe took, with what they had before.
+bool g_pipe_took[NSIG];
+struct sigaction g_pipe_took_previous[NSIG];
+struct sigaction g_pipe_sigpipe_previous;
 struct sigaction g_stop_previous;
 struct sigaction g_stop_action;
 
@@ -131,6 +140,21 @@ bool SignalPipe::Install() {
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
     sigaction(kPipeSignals[i], &action, &g_pipe_previous[i]);
+  const auto takeSent = [&](int signal) {
+    struct sigaction current {};
+    g_pipe_took[signal] =
+        sigaction(signal, nullptr, &current) == 0 &&
+        !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
+        sigaction(signal, &action, &g_pipe_took_previous[signal]) == 0;
+  };
+  for (const int signal : kSentSignals)
+    takeSent(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    takeSent(signal);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &g_pipe_sigpipe_previous);
 
   catches_stop_ = false;
   if (sigaction(SIGTSTP, nullptr, &g_stop_previous) == 0 &&
@@ -154,6 +178,12 @@ void SignalPipe::Remove() {
   catches_stop_ = false;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
     sigaction(kPipeSignals[i], &g_pipe_previous[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (g_pipe_took[signal])
+      sigaction(signal, &g_pipe_took_previous[signal], nullptr);
+    g_pipe_took[signal] = false;
+  }
+  sigaction(SIGPIPE, &g_pipe_sigpipe_previous, nullptr);
   close(g_pipe_write);
   g_pipe_write = -1;
   close(read_fd_);
@@ -183,7 +213,11 @@ void ArmRestore(int fd, const std::string& reset, const termios& modes) {
     action.sa_flags = SA_NODEFER | SA_RESETHAND;
     for (const int signal : kCrashSignals)
       Take(signal, action);
+    // Where no pipe has taken the sent signals, they give the terminal
+    // back too.
     for (const int signal : kEndingSignals)
+      TakeIfDefault(signal, action);
+    for (const int signal : kSentSignals)
       TakeIfDefault(signal, action);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
       TakeIfDefault(signal, action);

@@ -7,7 +7,12 @@
 #include <string>
 
 // SIGWINCH, SIGCONT, SIGTERM, SIGHUP and SIGINT, each written as one byte
-// (the signal number) to a pipe whose reading end poll() can watch.
+// (the signal number) to a pipe whose reading end poll() can watch; so are
+// the other signals that end a program by default and are sent from
+// outside (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGIO, the real-time signals ...), where nothing else handles or ignores
+// them, so that the program ends on them as on SIGTERM. SIGPIPE is ignored
+// meanwhile: a write to a terminal that is gone fails instead.
 //
 // SIGTSTP too, when it is at its default action (a shell with job control
 // leaves it there; one without sets it ignored): the handler gives the
@@ -35,9 +40,9 @@ class SignalPipe {
 // the reset bytes go to fd, the terminal modes saved at start are set
 // again, and the signal goes on. The crash signals (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT) go on to the handler that was there before;
-// the others (SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals
-// ...) are taken only where nothing handles or ignores them, and end the
-// process by their default action. Arming again replaces the bytes.
+// the others (SIGSYS, SIGTRAP, SIGXFSZ, and the sent signals the pipe did
+// not take) are taken only where nothing handles or ignores them, and end
+// the process by their default action. Arming again replaces the bytes.
 void ArmRestore(int fd, const std::string& reset, const termios& modes);
 void DisarmRestore();
 
