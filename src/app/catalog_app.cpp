@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/saved_desktop.h"
 #include "platform/safe_save.h"
 #include "tui/dialogs/chdir_dialog.h"
@@ -335,7 +336,7 @@ std::vector<std::string> CatalogApp::WriteRecoveryCopies() {
 
 void CatalogApp::TellOnStderr(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    const std::string text = "quirvane: " + line + "\n";
+    const std::string text = "quirvane: " + QuoteControlBytes(line) + "\n";
     static_cast<void>(write(STDERR_FILENO, text.data(), text.size()));
   }
 }

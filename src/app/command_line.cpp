@@ -101,3 +101,19 @@ std::string UsageText() {
          "SETTING, or in the current directory when SETTING is unset.\n"
          "See quirvane(1).\n";
 }
+
+std::string QuoteControlBytes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      quoted += c;
+      continue;
+    }
+    quoted += '\\';
+    for (const int shift : {6, 3, 0})
+      quoted += static_cast<char>('0' + ((byte >> shift) & 7));
+  }
+  return quoted;
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -24,7 +25,8 @@ struct CommandLine {
   std::string Error;
 };
 
-// currentDir is the absolute directory that relative names start from.
+// currentDir is the absolute directory that relative names start from;
+// empty when it is not known, and then only the options are to be used.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::string& currentDir);
 
@@ -35,3 +37,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
 std::string CheckCatalogFiles(FileSystem& files, const CommandLine& line);
 
 std::string UsageText();
+
+// text as a line on standard error may show it: each byte below 20h, and
+// 7Fh, as a backslash and three octal digits (ESC as \033), so that a name
+// repeated from the command line or the environment cannot move the cursor
+// or change the terminal. Other bytes, those of UTF-8 names too, stay.
+std::string QuoteControlBytes(std::string_view text);

@@ -1,6 +1,7 @@
 // The entry point: the command line and the files it names, what the
 // program learns about itself, the stream registrations, the terminal, then
 // the application's loop.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,8 +30,10 @@ void RegisterCatalogTypes() {
   RegisterCatalogWindow();
 }
 
+// The messages repeat names and TERM as they were given, so their control
+// characters are quoted.
 int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "quirvane: %s\n", message.c_str());
+  std::fprintf(stderr, "quirvane: %s\n", QuoteControlBytes(message).c_str());
   return status;
 }
 
@@ -38,8 +41,12 @@ int Fail(int status, const std::string& message) {
 
 int main(int argc, char** argv) {
   FileSystem& files = SystemFiles();
-  const CommandLine line = ParseCommandLine(
-      std::vector<std::string>(argv + 1, argv + argc), CurrentDirectory(files));
+  // Relative names, and the settings file while SETTING is unset, are
+  // placed in the current directory. Help and the version need none.
+  const std::string cwd = CurrentDirectory(files);
+  const std::string noCwd = cwd.empty() ? ErrorText(errno) : std::string();
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cwd);
   switch (line.What) {
     case CommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
@@ -48,16 +55,19 @@ int main(int argc, char** argv) {
       std::printf("Quirvane %s\n", std::string(kProgramVersion).c_str());
       return 0;
     case CommandLine::Action::Error:
-      return Fail(2, line.Error + " (see quirvane --help)");
     case CommandLine::Action::Run:
       break;
   }
+  if (cwd.empty())
+    return Fail(1, "cannot find the current directory: " + noCwd);
+  if (line.What == CommandLine::Action::Error)
+    return Fail(2, line.Error + " (see quirvane --help)");
   if (const std::string refused = CheckCatalogFiles(files, line);
       !refused.empty())
     return Fail(2, refused);
 
   const ProgramInfo info =
-      InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), files);
+      InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), cwd, files);
   RegisterCatalogTypes();
 
   // A file-size limit makes a write fail (and the save say so) instead of

@@ -39,11 +39,11 @@ std::string ExecutablePath() {
 
 ProgramInfo InitSettingsDir(const std::string& executablePath,
                             const char* setting,
+                            const std::string& currentDir,
                             FileSystem& files) {
   ProgramInfo info;
-  const std::string cwd = CurrentDirectory(files);
-  const std::string exe =
-      ExpandPath(executablePath.empty() ? "quirvane" : executablePath, cwd);
+  const std::string exe = ExpandPath(
+      executablePath.empty() ? "quirvane" : executablePath, currentDir);
   info.ProgramDir = WithSlash(DirName(exe));
   std::string name = BaseName(exe);
   if (const size_t dot = name.find('.'); dot != std::string::npos && dot > 0)
@@ -52,8 +52,9 @@ ProgramInfo InitSettingsDir(const std::string& executablePath,
   UpperCase(name);
   info.ProgramName = name;
 
-  std::string dir =
-      setting == nullptr || setting[0] == '\0' ? cwd : ExpandPath(setting, cwd);
+  std::string dir = setting == nullptr || setting[0] == '\0'
+                        ? currentDir
+                        : ExpandPath(setting, currentDir);
   // The root stays "/"; any other directory loses its trailing "/" so that
   // the look-up names the directory itself.
   while (dir.size() > 1 && dir.back() == '/')

@@ -27,11 +27,13 @@ struct ProgramInfo {
 
 // ProgramDir and ProgramName from the path of the running executable;
 // SettingsDir from setting (the value of SETTING, null when unset): that
-// place made a full path when something exists there, the current
-// directory when the variable is unset or empty, and ProgramDir when the
-// place named does not exist.
+// place made a full path when something exists there, currentDir when the
+// variable is unset or empty, and ProgramDir when the place named does not
+// exist. currentDir is the full path of the current directory, against
+// which relative paths are made full.
 ProgramInfo InitSettingsDir(const std::string& executablePath,
                             const char* setting,
+                            const std::string& currentDir,
                             FileSystem& files);
 
 // The path of the running executable (/proc/self/exe); empty when it

@@ -12,10 +12,18 @@
 
 std::string CurrentDirectory(FileSystem& files) {
   std::string path;
+  if (files.GetCurrentDirectory(path) != 0) {
+    // The path is asked for into PATH_MAX bytes: ERANGE means a longer one.
+    if (errno == ERANGE)
+      errno = ENAMETOOLONG;
+    return {};
+  }
   // Linux may answer with a path that does not start at the root, for a
   // directory outside the process's root.
-  if (files.GetCurrentDirectory(path) != 0 || path.empty() || path[0] != '/')
-    return "/";
+  if (path.empty() || path[0] != '/') {
+    errno = ENOENT;
+    return {};
+  }
   return path;
 }
 

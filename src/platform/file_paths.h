@@ -6,8 +6,11 @@
 
 #include "platform/file_system.h"
 
-// The process's current directory; "/" when it cannot be told (it was
-// removed, or its path is too long).
+// The process's current directory, a full path; empty when it cannot be
+// told, with errno saying why: ENOENT when it was removed (or lies outside
+// the process's root), ENAMETOOLONG when its path is longer than PATH_MAX.
+// Never a stand-in: a name made full against another directory than the
+// user's would put files where nobody meant them.
 std::string CurrentDirectory(FileSystem& files = SystemFiles());
 // An absolute path with "." and ".." resolved by its text, repeated "/"
 // collapsed and no "/" at the end (but for the root). The letters' case is

@@ -158,6 +158,8 @@ void CatalogWindow::ReadCatalog() {
     context.Progress = reading.Function();
     SetMapList(ReadMapListFile(FileName, context));
   }
+  // The boxes below show over the window: it has its title by then.
+  SetTitle(DisplayName(FileName));
   // A file that another tool wrote, or that is no catalog: what the rows
   // leave out is said now, and asked about before a save replaces it.
   LeftOnRead = notes.LeftOut() ? notes : CatalogReadNotes{};

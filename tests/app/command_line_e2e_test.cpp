@@ -1,6 +1,7 @@
 // The command line as a user meets it: catalogs named to open, the options
 // answered on standard output, mistakes on standard error before the
-// terminal is touched, and the places where no terminal can be used.
+// terminal is touched, and the places where the program cannot start: no
+// terminal it can use, no current directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -334,6 +336,135 @@ TEST(CommandLine, ANameThatIsNoRegularFileIsRefused) {
     EXPECT_TRUE(s.TermiosRestored());
   }
   EXPECT_EQ(FileNamesIn(run.Dir()), kBefore);
+}
+
+// What a line on standard error that repeats a name shows of it: each
+// control character as a backslash and three octal digits, never the raw
+// byte, which could move the cursor or change the terminal.
+TEST(CommandLine, ControlCharactersOfNamesAreShownQuoted) {
+  QuirvaneRun run;
+  const std::string dir = run.RealDir();
+  const std::string colour = "d\x1b[31m\x07";
+  ASSERT_EQ(::mkdir(run.Path(colour).c_str(), 0755), 0);
+  const std::string tooLong = std::string(80, 'x') + "\x1b[2J.QVN";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Line;
+  } kCases[] = {
+      {{"-\x1b[2J\x1b[H"},
+       "unknown option -\\033[2J\\033[H (see quirvane --help)"},
+      {{"--\tx\n"}, "unknown option --\\011x\\012 (see quirvane --help)"},
+      {{tooLong},
+       "path too long (over 79 characters): " + dir + "/" +
+           std::string(80, 'x') + "\\033[2J.QVN (see quirvane --help)"},
+      {{colour}, dir + "/d\\033[31m\\007: is a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args.back()));
+    const Detached detached = RunDetached(c.Args, run.Dir());
+    EXPECT_EQ(detached.Status, 2);
+    EXPECT_EQ(detached.Err, "quirvane: " + c.Line + "\n");
+  }
+
+  // And a terminal type from the environment, on a terminal.
+  e2e::Session s({.Argv = {QUIRVANE_PATH},
+                  .Env = {{"SETTING", run.Dir()}, {"TERM", "vt\x1b[?1049h"}},
+                  .WorkDir = run.Dir()});
+  EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(1));
+  EXPECT_EQ(s.Output().find('\x1b'), std::string::npos)
+      << ::testing::PrintToString(s.Output());
+  EXPECT_NE(s.Output().find("\"vt\\033[?1049h\""), std::string::npos)
+      << ::testing::PrintToString(s.Output());
+  EXPECT_TRUE(s.TermiosRestored());
+  EXPECT_EQ(FileNamesIn(run.Dir()), std::vector<std::string>{colour});
+}
+
+// A current directory that cannot be found, removed after the shell went
+// into it or deeper than getcwd can tell: one line that says so, status 1,
+// the terminal untouched, and no file made in the root instead. The version
+// needs no directory.
+TEST(CommandLine, ALostCurrentDirectoryIsRefused) {
+  const std::string kRemoved =
+      std::string("quirvane: cannot find the current directory: ") +
+      std::strerror(ENOENT);
+  const std::string kTooDeep =
+      std::string("quirvane: cannot find the current directory: ") +
+      std::strerror(ENAMETOOLONG);
+  // What the shell does in $1, a directory made for it, before it starts
+  // the program: removes it, or goes 22 directories of 200 characters ($2)
+  // down from it.
+  const std::string kRemove = "rmdir \"$1\"";
+  const std::string kGoDeeper =
+      "i=0; while [ $i -lt 22 ]; do mkdir \"$2\" && cd -P \"$2\" || exit 9; "
+      "i=$((i+1)); done";
+  const struct {
+    const char* What;
+    std::string Shell;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Shown;
+  } kCases[] = {
+      {"removed", kRemove, {"CAT"}, 1, kRemoved},
+      {"removed, no names", kRemove, {}, 1, kRemoved},
+      {"removed, a name too long, never shown under the root",
+       kRemove,
+       {std::string(80, 'x')},
+       1,
+       kRemoved},
+      {"too deep", kGoDeeper, {"CAT"}, 1, kTooDeep},
+      {"removed, the version", kRemove, {"--version"}, 0, "Quirvane v1.6"},
+  };
+  const std::vector<std::string> rootBefore = FileNamesIn("/");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    QuirvaneRun run;
+    ASSERT_EQ(::mkdir(run.Path("here").c_str(), 0755), 0);
+    std::vector<std::string> argv = {
+        "/bin/sh",
+        "-c",
+        "cd \"$1\" && " + c.Shell + " && shift 2 && exec \"$0\" \"$@\"",
+        QUIRVANE_PATH,
+        run.Path("here"),
+        std::string(200, 'd')};
+    argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+    // SETTING unset, so that the settings file would go to the current
+    // directory.
+    e2e::Session s({.Argv = argv,
+                    .Env = {{"SETTING", std::nullopt}},
+                    .WorkDir = run.Dir()});
+    EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(c.Status));
+    EXPECT_EQ(s.Output(), c.Shown + "\r\n");
+    EXPECT_TRUE(s.TermiosRestored());
+  }
+  const std::vector<std::string> rootAfter = FileNamesIn("/");
+  std::vector<std::string> added;
+  std::set_difference(rootAfter.begin(), rootAfter.end(), rootBefore.begin(),
+                      rootBefore.end(), std::back_inserter(added));
+  EXPECT_EQ(added, std::vector<std::string>{});
+}
+
+// Too few file descriptors for curses to read the terminal type's entry,
+// or for the signal pipe: the reason names the want of descriptors.
+TEST(CommandLine, TooFewFileDescriptorsAreNamedAsTheReason) {
+  for (const int limit : {4, 5, 6}) {
+    SCOPED_TRACE(limit);
+    QuirvaneRun run;
+    e2e::Session s(
+        {.Argv = {"/bin/sh", "-c",
+                  "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+                  QUIRVANE_PATH},
+         .Env = {{"SETTING", run.Dir()}},
+         .WorkDir = run.Dir()});
+    EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(1));
+    const std::string& out = s.Output();
+    const size_t at = out.find(kCannotUse);
+    ASSERT_NE(at, std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(ReasonAfter(out, at).find(std::strerror(EMFILE)),
+              std::string::npos)
+        << ::testing::PrintToString(out);
+    EXPECT_TRUE(s.TermiosRestored());
+    EXPECT_TRUE(FileNamesIn(run.Dir()).empty());
+  }
 }
 
 // Without a controlling terminal the program cannot run: it says why in one

@@ -1,6 +1,7 @@
 // The command line: catalog names made full paths as the Open File dialog
-// makes them, the options, what ends the parse with an error, and the
-// named files that are refused before the program starts.
+// makes them, the options, what ends the parse with an error, the named
+// files that are refused before the program starts, and how a message
+// shows the control characters of what it repeats.
 #include "app/command_line.h"
 
 #include <fcntl.h>
@@ -110,6 +111,24 @@ TEST(ParseCommandLine, BadArgumentsGiveOneLineOfError) {
   EXPECT_EQ(longest.What, Action::Run) << "79 characters fit";
   ASSERT_EQ(longest.Catalogs.size(), 1u);
   EXPECT_EQ(longest.Catalogs[0].size(), 79u);
+}
+
+TEST(QuoteControlBytes, ControlBytesBecomeOctalEscapesAndTheRestStays) {
+  const struct {
+    std::string Given, Shown;
+  } cases[] = {
+      {"/home/user/CAT.QVN", "/home/user/CAT.QVN"},
+      {"\x1b[2J\x1b]0;title\x07", "\\033[2J\\033]0;title\\007"},
+      {std::string("a\0b", 3), "a\\000b"},
+      {"\x01\x1f \x7f", "\\001\\037 \\177"},
+      {"tab\tline\ncr\r", "tab\\011line\\012cr\\015"},
+      {"\xc3\xa9t\xc3\xa9 \x80\xff~", "\xc3\xa9t\xc3\xa9 \x80\xff~"},
+      {"a\\b", "a\\b"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuoteControlBytes(c.Given), c.Shown)
+        << ::testing::PrintToString(c.Given);
 }
 
 // Looks at files only through stat: opening a FIFO would wait for a writer.

@@ -4,6 +4,7 @@
 #include "app/program_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -23,26 +24,24 @@ TEST(InitSettingsDir, ProgramNameIsTheExecutablesNameInUpperCaseCut) {
       {"/opt/qvn.tar.gz", "/opt/", "QVN"},
       {"/opt/maps/averylongname", "/opt/maps/", "AVERYLON"},
       {"/q", "/", "Q"},
+      // A relative path, or none, starts from the current directory.
+      {"bin/qvn", "/home/user/bin/", "QVN"},
+      {"", "/home/user/", "QUIRVANE"},
   };
   for (const auto& c : cases) {
-    const ProgramInfo info = InitSettingsDir(c.Executable, "/", SystemFiles());
+    const ProgramInfo info =
+        InitSettingsDir(c.Executable, "/", "/home/user", SystemFiles());
     EXPECT_EQ(info.ProgramDir, c.Dir) << c.Executable;
     EXPECT_EQ(info.ProgramName, c.Name) << c.Executable;
   }
-  // A relative path, or none, starts from the current directory.
-  const std::string cwd = CurrentDirectory();
-  EXPECT_EQ(InitSettingsDir("bin/qvn", "/", SystemFiles()).ProgramDir,
-            JoinPath(cwd, "bin") + "/");
-  const ProgramInfo unknown = InitSettingsDir("", "/", SystemFiles());
-  EXPECT_EQ(unknown.ProgramDir, cwd == "/" ? "/" : cwd + "/");
-  EXPECT_EQ(unknown.ProgramName, "QUIRVANE");
 }
 
 TEST(InitSettingsDir, SettingsDirFollowsSetting) {
   TempDir tmp;
   WriteBytes(tmp / "plain", "not a directory");
-  const std::string cwd = CurrentDirectory();
-  const std::string here = cwd == "/" ? "/" : cwd + "/";
+  ASSERT_EQ(::mkdir((tmp / "sub").c_str(), 0755), 0);
+  // The directory given as the current one, not the process's.
+  const std::string here = tmp.Path() + "/";
   const std::string exe = "/opt/qvn/quirvane";
   const struct {
     const char* Name;
@@ -52,10 +51,11 @@ TEST(InitSettingsDir, SettingsDirFollowsSetting) {
   } cases[] = {
       {"unset: the current directory", "", true, here},
       {"empty: the current directory", "", false, here},
-      {"an existing directory", tmp.Path(), false, tmp.Path() + "/"},
-      {"with a trailing slash", tmp.Path() + "/", false, tmp.Path() + "/"},
-      {"with slashes repeated", tmp.Path() + "//", false, tmp.Path() + "/"},
-      {"dots resolved", tmp.Path() + "/sub/..", false, tmp.Path() + "/"},
+      {"an existing directory", tmp.Path(), false, here},
+      {"relative to the current directory", "sub", false, tmp / "sub/"},
+      {"with a trailing slash", tmp.Path() + "/", false, here},
+      {"with slashes repeated", tmp.Path() + "//", false, here},
+      {"dots resolved", tmp.Path() + "/sub/..", false, here},
       {"the root", "/", false, "/"},
       {"a missing directory: the program's", tmp / "missing", false,
        "/opt/qvn/"},
@@ -63,7 +63,7 @@ TEST(InitSettingsDir, SettingsDirFollowsSetting) {
   };
   for (const auto& c : cases) {
     const ProgramInfo info = InitSettingsDir(
-        exe, c.Unset ? nullptr : c.Setting.c_str(), SystemFiles());
+        exe, c.Unset ? nullptr : c.Setting.c_str(), tmp.Path(), SystemFiles());
     EXPECT_EQ(info.SettingsDir, c.Dir) << c.Name;
     EXPECT_EQ(info.SettingsFileName(), c.Dir + "QUIRVANE.SET") << c.Name;
   }

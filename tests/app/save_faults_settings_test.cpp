@@ -110,12 +110,14 @@ class SettingsRun {
 };
 
 // The settings file is replaced by a new file beside it: failing the
-// access check, any write, or the first fsync or close (the new file's)
-// fails the write; the rest are taken up by a rewrite in place or come
-// after the rename.
+// access check, the first open (of the file itself, locked until it is
+// replaced), any write, or the first fsync or close (the new file's) fails
+// the write; the rest are taken up by a rewrite in place or come after the
+// rename.
 bool Refuses(FaultyFiles::Call kind, int n) {
   return kind == FaultyFiles::kAccess || kind == FaultyFiles::kWrite ||
-         ((kind == FaultyFiles::kFsync || kind == FaultyFiles::kClose) &&
+         ((kind == FaultyFiles::kFsync || kind == FaultyFiles::kClose ||
+           kind == FaultyFiles::kOpen) &&
           n == 1);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -82,24 +83,76 @@ class UnreachableCwd : public FileSystem {
   }
 };
 
-TEST(FilePaths, CurrentDirectoryFollowsChdirAndFallsBackToTheRoot) {
+// Puts the process back in the directory it was in when made.
+class ComeBack {
+ public:
+  ComeBack() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~ComeBack() {
+    EXPECT_EQ(::fchdir(fd_), 0);
+    ::close(fd_);
+  }
+  ComeBack(const ComeBack&) = delete;
+  ComeBack& operator=(const ComeBack&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST(FilePaths, CurrentDirectoryFollowsChdir) {
   TempDir dir;
+  ComeBack back;
   const std::string real = std::filesystem::canonical(dir.Path()).string();
-  const std::string saved = CurrentDirectory();
   FileSystem& files = SystemFiles();
   ASSERT_EQ(files.ChangeDirectory(dir.Path()), 0);
   EXPECT_EQ(CurrentDirectory(), real);
   EXPECT_EQ(files.ChangeDirectory(dir / "missing"), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(CurrentDirectory(), real);
+}
 
-  FaultyFiles faulty;
-  faulty.Fail(FaultyFiles::kGetCurrentDirectory, 1, ENOENT);
-  EXPECT_EQ(CurrentDirectory(faulty), "/");
-  EXPECT_EQ(CurrentDirectory(faulty), real) << "only the first call failed";
+// A directory that cannot be told is no path at all, never the root, and
+// errno says why.
+TEST(FilePaths, CurrentDirectoryThatCannotBeToldIsEmpty) {
+  FaultyFiles removed, cutShort;
+  removed.Fail(FaultyFiles::kGetCurrentDirectory, 1, ENOENT);
+  cutShort.Fail(FaultyFiles::kGetCurrentDirectory, 1, ERANGE);
   UnreachableCwd unreachable;
-  EXPECT_EQ(CurrentDirectory(unreachable), "/");
-  EXPECT_EQ(files.ChangeDirectory(saved), 0);
+  const struct {
+    const char* What;
+    FileSystem& Files;
+    int Error;
+  } kAnswers[] = {
+      {"removed", removed, ENOENT},
+      {"longer than getcwd's buffer", cutShort, ENAMETOOLONG},
+      {"outside the process's root", unreachable, ENOENT},
+  };
+  for (const auto& c : kAnswers) {
+    errno = 0;
+    EXPECT_EQ(CurrentDirectory(c.Files), "") << c.What;
+    EXPECT_EQ(errno, c.Error) << c.What << ": " << std::strerror(errno);
+  }
+
+  // The same from the system itself.
+  TempDir dir;
+  ComeBack back;
+  FileSystem& files = SystemFiles();
+  const std::string gone = dir / "gone";
+  ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(files.ChangeDirectory(gone), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  errno = 0;
+  EXPECT_EQ(CurrentDirectory(), "");
+  EXPECT_EQ(errno, ENOENT) << std::strerror(errno);
+
+  ASSERT_EQ(files.ChangeDirectory(dir.Path()), 0);
+  const std::string step(200, 'd');
+  for (size_t depth = 0; depth <= PATH_MAX; depth += step.size() + 1) {
+    ASSERT_EQ(::mkdir(step.c_str(), 0755), 0);
+    ASSERT_EQ(files.ChangeDirectory(step), 0);
+  }
+  errno = 0;
+  EXPECT_EQ(CurrentDirectory(), "");
+  EXPECT_EQ(errno, ENAMETOOLONG) << std::strerror(errno);
 }
 
 TEST(FilePaths, SplitsAndJoins) {

@@ -120,6 +120,10 @@ TChDirDialog::TChDirDialog(uint16_t options,
     : TDialog(TRect(16, 2, 64, 20), "Change Directory"),
       OriginalDir(CurrentDirectory(files)),
       files_(files) {
+  // A current directory that cannot be found (it was removed) leaves the
+  // dialog at the root, where it shows that it is.
+  if (OriginalDir.empty())
+    OriginalDir = "/";
   Options |= ofCentered;
   DirInput = Insert(std::make_unique<TInputLine>(TRect(3, 3, 30, 4), 255));
   Insert(std::make_unique<TLabel>(TRect(2, 2, 17, 3), "Directory ~n~ame",

@@ -303,14 +303,18 @@ TFileDialog::TFileDialog(std::string_view wildcard,
   Options |= ofCentered;
   const std::string given = Trim(wildcard);
   const size_t slash = given.rfind('/');
+  // A current directory that cannot be found (it was removed) leaves the
+  // dialog at the root, where it shows that it is.
+  std::string current = CurrentDirectory(files_);
+  if (current.empty())
+    current = "/";
   if (slash == std::string::npos) {
-    Directory = CurrentDirectory(files_);
+    Directory = current;
     WildCard = given.empty() ? "*" : given;
   } else {
-    Directory =
-        NormalizePath(given[0] == '/' ? given.substr(0, slash + 1)
-                                      : JoinPath(CurrentDirectory(files_),
-                                                 given.substr(0, slash + 1)));
+    Directory = NormalizePath(given[0] == '/'
+                                  ? given.substr(0, slash + 1)
+                                  : JoinPath(current, given.substr(0, slash + 1)));
     WildCard = given.substr(slash + 1);
   }
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Why TERM=term cannot show the program (unknown, or without cursor
-// addressing), in a few lower-case words; empty when it can. fd is the
+// Why TERM=term cannot show the program (unknown, its entry unreadable
+// for want of a file descriptor, or without cursor addressing), in a few
+// lower-case words; empty when it can. fd is the
 // terminal. Leaves no terminal set up.
 std::string TerminalTypeProblem(const char* term, int fd);
