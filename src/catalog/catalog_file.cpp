@@ -29,11 +29,18 @@ constexpr std::size_t kWriteChunk = 1 << 18;
 // keys' own storage (a row pointer takes half a key's room, so the packing
 // never reaches a key not yet read), which lets the index of rows go before
 // the collection grows.
-// notRows receives the count of rows not in row form.
-void AppendSorted(std::vector<char*> byIndex,
+// notRows receives the count of rows not in row form. reading is asked
+// every few thousand rows whether to go on: false when it said stop, the
+// rows then partly in the collection.
+bool AppendSorted(std::vector<char*> byIndex,
                   FileOrderCollection& rows,
-                  uint64_t& notRows) {
+                  uint64_t& notRows,
+                  ReadProgress& reading) {
   static_assert(sizeof(FileSortKey) >= 2 * sizeof(char*));
+  constexpr std::size_t kRowsBetweenAsks = 1 << 14;
+  const auto stopped = [&reading](std::size_t i) {
+    return i % kRowsBetweenAsks == 0 && !reading.GoOn();
+  };
   std::vector<FileSortKey> keys;
   keys.reserve(byIndex.size());
   notRows = 0;
@@ -41,8 +48,11 @@ void AppendSorted(std::vector<char*> byIndex,
     const std::string_view row = StrOf(byIndex[i]);
     notRows += IsRowForm(row) ? 0 : 1;
     keys.push_back(FileSortKeyOf(row, static_cast<uint32_t>(i)));
+    if (stopped(i))
+      return false;
   }
-  SortByFileField(keys, byIndex);
+  if (!SortByFileField(keys, byIndex, [&reading] { return reading.GoOn(); }))
+    return false;
   auto* packed = reinterpret_cast<std::byte*>(keys.data());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     char* row = byIndex[keys[i].Index];
@@ -53,7 +63,10 @@ void AppendSorted(std::vector<char*> byIndex,
     char* row = nullptr;
     std::memcpy(&row, packed + i * sizeof row, sizeof row);
     rows.AtInsert(rows.Count(), row);
+    if (stopped(i))
+      return false;
   }
+  return true;
 }
 
 // Reads the lines of fd into rows. Rows go straight into the collection
@@ -62,7 +75,7 @@ void AppendSorted(std::vector<char*> byIndex,
 // the repeats refused as they come, and the kept rows are sorted once at
 // the end. Memory thus follows the rows kept, whatever the count of lines.
 // notes receives what was left out; error the reason of a failed read.
-LineReader::Result ReadRows(FileSystem& files,
+LineReader::Result ReadRows(ReadProgress& files,
                             int fd,
                             off_t size,
                             FileOrderCollection& rows,
@@ -109,8 +122,10 @@ LineReader::Result ReadRows(FileSystem& files,
     }
     gathered->Offer(line);
   }
-  if (gathered)
-    AppendSorted(gathered->TakeRows(), rows, notRows);
+  // A sort the user stopped leaves reading cancelled, which the caller
+  // looks at.
+  if (gathered && !AppendSorted(gathered->TakeRows(), rows, notRows, files))
+    return result;
   notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
   notes.LinesCut = cut;
   notes.NulLinesSkipped = nulLines;

@@ -38,6 +38,18 @@ ssize_t ReadProgress::Read(int fd, void* buffer, std::size_t size) {
   return n;
 }
 
+bool ReadProgress::GoOn() {
+  constexpr std::chrono::milliseconds kAskEvery{50};
+  if (cancelled_ || !progress_)
+    return !cancelled_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - asked_ < kAskEvery)
+    return true;
+  asked_ = now;
+  cancelled_ = !progress_(total_, total_);
+  return !cancelled_;
+}
+
 int ReadProgress::Open(const std::string& path, int flags, mode_t mode) {
   return files_.Open(path, flags, mode);
 }

@@ -2,6 +2,7 @@
 // knows no screen, so it hands over the failure text and the file name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,10 @@ class ReadProgress : public FileSystem {
       : files_(files), progress_(progress), total_(total) {}
 
   bool Cancelled() const { return cancelled_; }
+  // For the work after the reads (the sort of the rows read): asks
+  // progress, as the whole file read, whether to go on, at most every
+  // 50 ms however often it is called; false once it said stop.
+  bool GoOn();
 
   int Open(const std::string& path, int flags, mode_t mode) override;
   ssize_t Read(int fd, void* buffer, std::size_t size) override;
@@ -98,4 +103,5 @@ class ReadProgress : public FileSystem {
   uint64_t done_ = 0;
   uint64_t told_ = 0;
   bool cancelled_ = false;
+  std::chrono::steady_clock::time_point asked_{};
 };

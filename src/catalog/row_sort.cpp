@@ -71,8 +71,12 @@ std::size_t FieldLength(const std::vector<char*>& rows, uint32_t index) {
 
 }  // namespace
 
-void SortByFileField(std::vector<FileSortKey>& keys,
-                     const std::vector<char*>& rows) {
+bool SortByFileField(std::vector<FileSortKey>& keys,
+                     const std::vector<char*>& rows,
+                     const std::function<bool()>& goOn) {
+  const auto stopped = [&goOn] { return goOn && !goOn(); };
+  constexpr std::size_t kStepsBetweenAsks = 1 << 14;
+  std::size_t steps = 0;
   // First, in place, into buckets by the first byte, so that each bucket's
   // own sort works on a stretch of memory that stays in cache.
   std::array<std::size_t, 257> start{};
@@ -90,6 +94,8 @@ void SortByFileField(std::vector<FileSortKey>& keys,
       } else {
         std::swap(keys[next[b]], keys[next[home]++]);
       }
+      if (++steps % kStepsBetweenAsks == 0 && stopped())
+        return false;
     }
   }
   // Zero-padded bytes, then the length, order fields as the byte
@@ -110,7 +116,10 @@ void SortByFileField(std::vector<FileSortKey>& keys,
     const auto first = keys.begin() + static_cast<std::ptrdiff_t>(start[b]);
     const auto last = keys.begin() + static_cast<std::ptrdiff_t>(start[b + 1]);
     std::sort(first, last, before);
+    if (first != last && stopped())
+      return false;
   }
+  return true;
 }
 
 namespace {

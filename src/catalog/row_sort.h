@@ -34,9 +34,13 @@ FileSortKey FileSortKeyOf(std::string_view row, uint32_t index);
 
 // Sorts keys into the order of their rows' file-name fields (rows are the
 // counted strings by Index); rows of equal fields keep the order they came
-// in, so the first of them comes first.
-void SortByFileField(std::vector<FileSortKey>& keys,
-                     const std::vector<char*>& rows);
+// in, so the first of them comes first. goOn, when given, is asked now and
+// then (every few thousand keys moved, and between the sorts of the
+// buckets) whether to go on; false when it said stop, the keys then in no
+// order to rely on.
+bool SortByFileField(std::vector<FileSortKey>& keys,
+                     const std::vector<char*>& rows,
+                     const std::function<bool()>& goOn = {});
 
 // The rows of a catalog read out of order, no two with equal file-name
 // fields, in the order they came: a line whose field came before is refused

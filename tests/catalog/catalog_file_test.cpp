@@ -415,11 +415,12 @@ struct ProgressCalls {
   int StopAt = 0;
 };
 
-// done rises through each call, total stays what it was.
+// done rises through each call, but for the calls once all is done (the
+// sort of a file read out of order asks again); total stays what it was.
 void ExpectRising(const ProgressCalls& progress, uint64_t total) {
   uint64_t last = 0;
   for (const auto& [done, of] : progress.Calls) {
-    EXPECT_GT(done, last);
+    EXPECT_TRUE(done > last || done == total) << done << " after " << last;
     EXPECT_LE(done, of);
     EXPECT_EQ(of, total);
     last = done;
@@ -455,6 +456,35 @@ TEST(CatalogFileProgress, AReadTellsHowFarItHasComeAndCanBeStopped) {
       ReadCatalogFile(dir / "BIG.QVN", {file, sink, {}, stopping.Function()});
   EXPECT_EQ(rows->Count(), 0);
   EXPECT_EQ(stopping.Calls.size(), 3u);
+  EXPECT_EQ(sink.messages,
+            Rows{"\x03Reading cancelled\r\r\x03" + (dir / "BIG.QVN")});
+  EXPECT_EQ(file.Closes, file.Opens);
+}
+
+// The rows of a file read out of order are sorted once all is read: Esc
+// stops that too, asked as soon as it starts and then every 50 ms.
+TEST(CatalogFileProgress, TheSortAfterTheReadCanBeStopped) {
+  TempDir dir;
+  constexpr off_t kSize = off_t{4} << 20;
+  GeneratedFile file(dir / "BIG.QVN", kSize, [](uint64_t i) {
+    return NumberedLine(i * 7919 % 1000003);
+  });
+  ProgressCalls read;
+  RecordingSink sink;
+  ReadCatalogFile(dir / "BIG.QVN", {file, sink, {}, read.Function()});
+  ASSERT_GE(read.Calls.size(), 2u);
+  // The first call for the whole file is the read's own, the next the
+  // sort's.
+  std::size_t sorting = 0;
+  while (sorting < read.Calls.size() &&
+         read.Calls[sorting].first != static_cast<uint64_t>(kSize))
+    ++sorting;
+  ASSERT_LT(sorting + 1, read.Calls.size()) << "the sort asked nothing";
+  ProgressCalls stopping;
+  stopping.StopAt = static_cast<int>(sorting) + 2;
+  const auto rows =
+      ReadCatalogFile(dir / "BIG.QVN", {file, sink, {}, stopping.Function()});
+  EXPECT_EQ(rows->Count(), 0);
   EXPECT_EQ(sink.messages,
             Rows{"\x03Reading cancelled\r\r\x03" + (dir / "BIG.QVN")});
   EXPECT_EQ(file.Closes, file.Opens);
