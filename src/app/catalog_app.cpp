@@ -47,6 +47,8 @@ CatalogApp::CatalogApp(Terminal& terminal,
       info_(info),
       services_(files, failures_, WindowCount) {
   services_.SpareDir = info_.SettingsDir;
+  tempDir_ = TemporaryDirectory();
+  running_ = this;
   if (auto* bar = dynamic_cast<CatalogMenuBar*>(MenuBar)) {
     bar->Label = info_.ProgramName + " " + std::string(kProgramVersion);
     bar->DrawView();
@@ -62,7 +64,10 @@ CatalogApp::CatalogApp(Terminal& terminal,
   UpdateWindowCommands();
 }
 
+CatalogApp* CatalogApp::running_ = nullptr;
+
 CatalogApp::~CatalogApp() {
+  running_ = nullptr;
   SaveDesktop();
   // The windows count themselves in the services, which go before the
   // framework's destructor would take the desktop down.
@@ -338,6 +343,35 @@ void CatalogApp::TellOnStderr(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const std::string text = "quirvane: " + QuoteControlBytes(line) + "\n";
     static_cast<void>(write(STDERR_FILENO, text.data(), text.size()));
+  }
+}
+
+void CatalogApp::LastWords(int) {
+  CatalogApp* app = running_;
+  if (app == nullptr || app->Desktop == nullptr)
+    return;
+  const char* const dirs[] = {app->info_.SettingsDir.c_str(),
+                              app->tempDir_.c_str(), nullptr};
+  const auto say = [](const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0')
+      ++length;
+    static_cast<void>(write(STDERR_FILENO, text, length));
+  };
+  for (int i = 0; i < app->Desktop->SubViewCount(); ++i) {
+    const auto* window =
+        dynamic_cast<const CatalogWindow*>(app->Desktop->SubViewAt(i));
+    char copy[4096];
+    if (window == nullptr ||
+        !window->WriteRecoveryCopyInHandler(dirs, kRecoveryName, copy,
+                                            sizeof copy))
+      continue;
+    say("quirvane: the unsaved changes of ");
+    say(window->FileName.empty() ? "a catalog without a name"
+                                 : window->FileName.c_str());
+    say(" are kept in ");
+    say(copy);
+    say("\n");
   }
 }
 

@@ -47,6 +47,11 @@ class CatalogApp : public TApplication {
   // SIGHUP, SIGTERM and SIGINT: the rows of every modified catalog go to a
   // recovery file beside it, before the program ends.
   void Terminated(int signal) override;
+  // The last effort of a crash, in its signal handler: the modified
+  // catalogs of the running application go to their recovery copies,
+  // each named on stderr, with only async-signal-safe calls. main hands
+  // it to the terminal's crash handler.
+  static void LastWords(int signal);
   // An event could not be handled for lack of memory: the user is told.
   // When even that cannot be done, the program cannot go on: the modified
   // catalogs go to their recovery files, the terminal is given back and
@@ -87,6 +92,11 @@ class CatalogApp : public TApplication {
   static void TellOnStderr(const std::vector<std::string>& lines);
 
   ProgramInfo info_;
+  // Where LastWords puts copies that cannot go beside their catalogs, as
+  // NUL-ended paths made while memory may still be asked for.
+  std::string tempDir_;
+  // The application whose catalogs LastWords saves.
+  static CatalogApp* running_;
   MessageBoxFailures failures_;
   CatalogServices services_;
   // WindowCount when the window commands were last set from it.

@@ -13,6 +13,7 @@
 #include "app/program_info.h"
 #include "platform/file_paths.h"
 #include "tui/terminal/curses_terminal.h"
+#include "tui/terminal/terminal_signals.h"
 #include "tui/widgets/widget_streams.h"
 #include "views/catalog_window.h"
 #include "views/list_window.h"
@@ -88,7 +89,10 @@ int main(int argc, char** argv) {
   }
   {
     CatalogApp app(*terminal, info, files, line.Catalogs);
+    // A crash still writes the modified catalogs' recovery copies.
+    SetLastWords(&CatalogApp::LastWords);
     app.Run();
+    SetLastWords(nullptr);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "catalog/catalog_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -311,6 +312,82 @@ std::string WriteCatalogRecovery(const std::string& baseName,
     return {};
   }
   return {};
+}
+
+namespace {
+
+// Appends text to the NUL-ended string in buffer of size bytes; false
+// when it does not fit.
+bool AppendInHandler(char* buffer, std::size_t size, const char* text) {
+  std::size_t at = 0;
+  while (at < size && buffer[at] != '\0')
+    ++at;
+  for (; *text != '\0'; ++text, ++at) {
+    if (at + 1 >= size)
+      return false;
+    buffer[at] = *text;
+  }
+  buffer[at] = '\0';
+  return true;
+}
+
+bool WriteAllInHandler(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteCatalogRecoveryInHandler(const char* baseName,
+                                   const FileOrderCollection& rows,
+                                   char* name,
+                                   std::size_t size) {
+  // In a handler the numbers stop at a thousand: every open is a call.
+  constexpr int kNumbers = 1000;
+  for (int n = 0; n <= kNumbers; ++n) {
+    if (size == 0)
+      return false;
+    name[0] = '\0';
+    char number[16] = ".";
+    std::size_t digits = 1;
+    for (int left = n; left > 0; left /= 10)
+      ++digits;
+    for (int left = n, at = static_cast<int>(digits) - 1; left > 0;
+         left /= 10, --at)
+      number[at] = static_cast<char>('0' + left % 10);
+    number[digits] = '\0';
+    if (!AppendInHandler(name, size, baseName) ||
+        (n > 0 && !AppendInHandler(name, size, number)))
+      return false;
+    const int fd = ::open(
+        name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return false;
+    }
+    bool written = true;
+    for (int32_t i = 0; written && i < rows.Count(); ++i) {
+      const std::string_view row = StrOf(rows.At(i));
+      written = WriteAllInHandler(fd, row.data(), row.size()) &&
+                WriteAllInHandler(fd, "\r\n", 2);
+    }
+    written = written && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+      return true;
+    ::unlink(name);
+    return false;
+  }
+  return false;
 }
 
 std::string RecoveryNameElsewhere(const std::string& catalog) {

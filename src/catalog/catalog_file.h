@@ -70,6 +70,15 @@ std::string WriteCatalogRecovery(const std::string& baseName,
                                  const FileOrderCollection& rows,
                                  FileSystem& files);
 
+// WriteCatalogRecovery for the handler of a crash: only async-signal-safe
+// calls (open, write, fsync, close) and no memory asked for. baseName is a
+// NUL-ended path; name, of size bytes, receives the name written. False
+// when no file could be made and written.
+bool WriteCatalogRecoveryInHandler(const char* baseName,
+                                   const FileOrderCollection& rows,
+                                   char* name,
+                                   std::size_t size);
+
 // The name a recovery copy of catalog (a full path) has in a directory
 // other than its own: the whole path with each "/" as "%" (as vim names
 // its swap files), so that catalogs of one name in two directories never

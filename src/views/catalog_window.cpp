@@ -554,6 +554,38 @@ std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackName) {
   return {};
 }
 
+bool CatalogWindow::WriteRecoveryCopyInHandler(const char* const* dirs,
+                                               const char* fallbackName,
+                                               char* name,
+                                               std::size_t size) const {
+  if (!Modified || List == nullptr || List->Count() == 0)
+    return false;
+  constexpr std::size_t kPathRoom = 4096;
+  char base[kPathRoom];
+  const auto put = [&base](std::size_t& at, const char* text, bool mangle) {
+    for (; *text != '\0' && at + 1 < kPathRoom; ++text)
+      base[at++] = mangle && *text == '/' ? '%' : *text;
+    base[at] = '\0';
+    return *text == '\0';
+  };
+  std::size_t at = 0;
+  if (!FileName.empty() && put(at, FileName.c_str(), false) &&
+      put(at, ".save", false) &&
+      WriteCatalogRecoveryInHandler(base, *Rows(), name, size))
+    return true;
+  for (; *dirs != nullptr; ++dirs) {
+    at = 0;
+    const bool named = put(at, *dirs, false) && put(at, "/", false) &&
+                       (FileName.empty()
+                            ? put(at, fallbackName, false)
+                            : put(at, FileName.c_str(), true) &&
+                                  put(at, ".save", false));
+    if (named && WriteCatalogRecoveryInHandler(base, *Rows(), name, size))
+      return true;
+  }
+  return false;
+}
+
 CatalogWindow* FindCatalogWindow(TGroup& owner,
                                  const std::string& name,
                                  FileSystem& files) {

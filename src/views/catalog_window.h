@@ -128,6 +128,15 @@ class CatalogWindow : public CollectionListWindow {
   // written, or empty when there was nothing to write or no file could be
   // made.
   std::string WriteRecoveryCopy(const std::string& fallbackName);
+  // WriteRecoveryCopy for the handler of a crash, with only
+  // async-signal-safe calls and no memory asked for: beside the catalog,
+  // else in each of dirs (NUL-ended paths, the list ended by null) in turn.
+  // name, of size bytes, receives the name written; false when there was
+  // nothing to write or no file could be made.
+  bool WriteRecoveryCopyInHandler(const char* const* dirs,
+                                  const char* fallbackName,
+                                  char* name,
+                                  std::size_t size) const;
 
   CatalogServices& Services;
   std::string FileName;

@@ -178,8 +178,7 @@ void ExpectReportsOff(const e2e::Session& s) {
 }
 
 // Each ends the program with the catalog modified; the catalog file is
-// never written, and the signals that ask the program to end (not those of
-// a crash) write the ".save" file.
+// never written, and every signal writes the ".save" file.
 TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
   struct Case {
     const char* Name;
@@ -199,11 +198,12 @@ TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
        e2e::ExitStatus::KilledBy(SIGHUP), true},
       {"SIGINT", [](e2e::Session& s) { return s.Signal(SIGINT); },
        e2e::ExitStatus::KilledBy(SIGINT), true},
-      // Crashes; the sanitizers of a test build catch SIGSEGV themselves.
+      // Crashes write the copies as a last effort; the sanitizers of a
+      // test build catch SIGSEGV, SIGBUS and SIGFPE themselves.
       {"SIGABRT", [](e2e::Session& s) { return s.Signal(SIGABRT); },
-       e2e::ExitStatus::KilledBy(SIGABRT), false},
+       e2e::ExitStatus::KilledBy(SIGABRT), true},
       {"SIGILL", [](e2e::Session& s) { return s.Signal(SIGILL); },
-       e2e::ExitStatus::KilledBy(SIGILL), false},
+       e2e::ExitStatus::KilledBy(SIGILL), true},
   };
   // Every other signal that ends the program by default and is sent from
   // outside ends it as SIGTERM does.

@@ -989,6 +989,47 @@ TEST_F(CatalogFixture, ARecoveryCopyFindsAPlaceAndTheNextOpenSaysWhere) {
     ::unsetenv("TMPDIR");
 }
 
+// The copy a crash's handler writes: the same places and names, the rows
+// the same bytes.
+TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
+  TempDir settings;
+  std::filesystem::create_directory(dir / "sub");
+  CatalogWindow* w = Opened("sub/CAT.QVN", {kBeta});
+  const char* const dirs[] = {settings.Path().c_str(), nullptr};
+  char name[4096];
+  EXPECT_FALSE(
+      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name))
+      << "nothing changed";
+  w->InsertRow(kGamma);
+  w->SetModified(true);
+  ASSERT_TRUE(
+      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save");
+  ASSERT_TRUE(
+      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save.1");
+  EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
+  struct stat st {};
+  ASSERT_EQ(::stat(name, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // Its directory gone, the copy goes to the first of dirs.
+  std::filesystem::remove_all(dir / "sub");
+  ASSERT_TRUE(
+      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  EXPECT_EQ(std::string(name),
+            settings / (RecoveryNameElsewhere(dir / "sub/CAT.QVN") + ".save"));
+  EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
+
+  CatalogWindow* nameless = NewWindow();
+  nameless->InsertRow(kDelta);
+  nameless->SetModified(true);
+  ASSERT_TRUE(nameless->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name,
+                                                   sizeof name));
+  EXPECT_EQ(std::string(name), settings / "QUIRVANE.save");
+  EXPECT_EQ(ReadBytes(name), FileBytes({kDelta}));
+}
+
 // --- the stored form ---
 
 std::string Le16(int value) {

@@ -83,8 +83,23 @@ void Restore() {
   tcsetattr(g_restore_fd, TCSANOW, &g_modes);
 }
 
+// Set once and read in a handler.
+LastWords volatile g_last_words = nullptr;
+// A stack for the crash handler, which may run because the program's own
+// stack is used up.
+alignas(16) char g_crash_stack[1 << 18];
+
+bool IsCrash(int signal) {
+  return std::find(std::begin(kCrashSignals), std::end(kCrashSignals),
+                   signal) != std::end(kCrashSignals);
+}
+
 void OnEndingSignal(int signal) {
   Restore();
+  if (IsCrash(signal)) {
+    if (const LastWords words = g_last_words)
+      words(signal);
+  }
   sigaction(signal, &g_previous[signal], nullptr);
   raise(signal);
 }
@@ -211,8 +226,13 @@ void ArmRestore(int fd, const std::string& reset, const termios& modes) {
     // should that fail) and raises the signal again at once, so it must
     // not be blocked meanwhile.
     action.sa_flags = SA_NODEFER | SA_RESETHAND;
+    stack_t crashStack {};
+    crashStack.ss_sp = g_crash_stack;
+    crashStack.ss_size = sizeof g_crash_stack;
+    struct sigaction crash = action;
+    crash.sa_flags |= sigaltstack(&crashStack, nullptr) == 0 ? SA_ONSTACK : 0;
     for (const int signal : kCrashSignals)
-      Take(signal, action);
+      Take(signal, crash);
     // Where no pipe has taken the sent signals, they give the terminal
     // back too.
     for (const int signal : kEndingSignals)
@@ -240,6 +260,10 @@ void DisarmRestore() {
     g_taken[signal] = false;
   }
   g_installed = false;
+}
+
+void SetLastWords(LastWords words) {
+  g_last_words = words;
 }
 
 bool GiveTerminalBack() {

@@ -49,3 +49,10 @@ void DisarmRestore();
 // Gives the terminal back as those handlers do, when armed, and disarms;
 // false when there was nothing to give back.
 bool GiveTerminalBack();
+
+// What a crash signal's handler does once the terminal is given back and
+// before the signal goes on: the program's last effort (a null function
+// for none). It runs in the handler, on a stack of its own, so it must use
+// only async-signal-safe calls and ask for no memory.
+using LastWords = void (*)(int signal);
+void SetLastWords(LastWords words);
