@@ -242,6 +242,9 @@ ContentWriter RowsContent(const FileOrderCollection& rows,
       }
     };
     ForEachFetchedAhead(rows, append);
+    // Told once all is done: what follows (the flush to disk and the
+    // rename) cannot be stopped any more.
+    ok = ok && (!progress || progress(total, total));
     return ok && (buffer.empty() || emit(buffer));
   };
 }

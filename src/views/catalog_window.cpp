@@ -297,7 +297,7 @@ bool CatalogWindow::SaveOver(const std::string& name) {
 bool CatalogWindow::WriteRows(const std::string& name,
                               const FileState& expected,
                               SaveOutcome& outcome) {
-  FileProgress writing("Writing", name, ProgressDelay);
+  FileProgress writing("Writing", name, ProgressDelay, kCannotStopNow);
   FileContext context = Services.Context();
   context.Progress = writing.Function();
   const bool known =

@@ -20,6 +20,7 @@ constexpr char kLeftCell = '\xb0';
 
 std::string BoxText(std::string_view action,
                     std::string_view fileName,
+                    std::string_view whenDone,
                     uint64_t done,
                     uint64_t total) {
   const uint64_t percent =
@@ -30,10 +31,8 @@ std::string BoxText(std::string_view action,
   std::string text = "\x03";
   text.append(action).append("\r\x03").append(fileName);
   text.append("\r\r\x03").append(bar).append(" ");
-  text.append(std::to_string(percent))
-      .append(
-          "%\r\r\x03"
-          "Esc cancels");
+  text.append(std::to_string(percent)).append("%\r\r\x03");
+  text.append(total > 0 && done >= total ? whenDone : kEscCancels);
   return text;
 }
 
@@ -41,6 +40,7 @@ std::string BoxText(std::string_view action,
 
 ProgressBox::ProgressBox(std::string_view action,
                          std::string_view fileName,
+                         std::string_view whenDone,
                          int maxWidth)
     : TDialog(TRect(0,
                     0,
@@ -50,25 +50,29 @@ ProgressBox::ProgressBox(std::string_view action,
                     kBoxHeight),
               ""),
       action_(action),
-      fileName_(fileName) {
+      fileName_(fileName),
+      whenDone_(whenDone) {
   // Shown over the window at work, which keeps the focus.
   Options &= ~ofSelectable;
   Options |= ofCentered;
   text_ = Insert(
       std::make_unique<TStaticText>(TRect(2, 1, Size.x - 2, kBoxHeight - 1),
-                                    BoxText(action_, fileName_, 0, 1)));
+                                    BoxText(action_, fileName_, whenDone_,
+                                            0, 1)));
 }
 
 void ProgressBox::SetDone(uint64_t done, uint64_t total) {
-  text_->Text = BoxText(action_, fileName_, done, total);
+  text_->Text = BoxText(action_, fileName_, whenDone_, done, total);
   text_->DrawView();
 }
 
 FileProgress::FileProgress(std::string action,
                            std::string fileName,
-                           std::chrono::milliseconds delay)
+                           std::chrono::milliseconds delay,
+                           std::string_view whenDone)
     : action_(std::move(action)),
       fileName_(DisplayName(fileName)),
+      whenDone_(whenDone),
       showAt_(std::chrono::steady_clock::now() + delay) {}
 
 FileProgress::~FileProgress() {
@@ -83,7 +87,7 @@ bool FileProgress::Update(uint64_t done, uint64_t total) {
     return true;
   if (box_ == nullptr) {
     box_ = TProgram::Desktop->Insert(std::make_unique<ProgressBox>(
-        action_, fileName_, TProgram::Desktop->Size.x));
+        action_, fileName_, whenDone_, TProgram::Desktop->Size.x));
   }
   box_->SetDone(done, total);
   program->FlushScreen();

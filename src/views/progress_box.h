@@ -21,16 +21,28 @@ inline constexpr std::chrono::milliseconds kProgressDelay{500};
 // (such as "Reading"), the file's name and a bar with the percentage.
 class ProgressBox : public TDialog {
  public:
-  // Wide enough for the name, up to maxWidth.
-  ProgressBox(std::string_view action, std::string_view fileName, int maxWidth);
+  // Wide enough for the name, up to maxWidth. whenDone is what the box
+  // says once all is done, in place of "Esc cancels".
+  ProgressBox(std::string_view action,
+              std::string_view fileName,
+              std::string_view whenDone,
+              int maxWidth);
   // Shows done of total.
   void SetDone(uint64_t done, uint64_t total);
 
  private:
   std::string action_;
   std::string fileName_;
+  std::string whenDone_;
   TStaticText* text_;  // a sub-view of the box
 };
+
+// What a progress box says of Esc: that it stops the work, and, for a
+// write once all is written, that the flush and the rename that follow
+// cannot be stopped.
+inline constexpr std::string_view kEscCancels = "Esc cancels";
+inline constexpr std::string_view kCannotStopNow =
+    "Saving: it cannot be stopped now";
 
 // The Progress of one read or write of fileName: once the work has run
 // for delay, a ProgressBox on the program's desktop follows it, and Esc
@@ -40,7 +52,8 @@ class FileProgress {
  public:
   FileProgress(std::string action,
                std::string fileName,
-               std::chrono::milliseconds delay = kProgressDelay);
+               std::chrono::milliseconds delay = kProgressDelay,
+               std::string_view whenDone = kEscCancels);
   ~FileProgress();
   FileProgress(const FileProgress&) = delete;
   FileProgress& operator=(const FileProgress&) = delete;
@@ -56,6 +69,7 @@ class FileProgress {
  private:
   std::string action_;
   std::string fileName_;
+  std::string whenDone_;
   std::chrono::steady_clock::time_point showAt_;
   ProgressBox* box_ = nullptr;  // owned by the desktop while shown
 };

@@ -317,6 +317,17 @@ TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
                           std::filesystem::directory_iterator()),
             1)
       << "nothing left beside the file";
+
+  // Once all is written, the box says that what follows cannot be stopped.
+  Shown.clear();
+  many->SaveCatalog();
+  ASSERT_FALSE(Shown.empty());
+  const std::string last = ShownText(Shown.size() - 1);
+  EXPECT_NE(last.find("100%"), std::string::npos) << last;
+  EXPECT_NE(last.find("Saving: it cannot be stopped now"), std::string::npos)
+      << last;
+  EXPECT_EQ(ShownText(0).find("cannot be stopped"), std::string::npos);
+  EXPECT_FALSE(many->IsModified());
   // Before the file system it reads through goes.
   app.Desktop->Delete(w);
 }
