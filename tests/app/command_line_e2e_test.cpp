@@ -444,14 +444,18 @@ TEST(CommandLine, ALostCurrentDirectoryIsRefused) {
 }
 
 // Too few file descriptors for curses to read the terminal type's entry,
-// or for the signal pipe: the reason names the want of descriptors.
+// or for the signal pipe: the reason names the want of descriptors. The
+// descriptors a make or test runner above passes down are closed first, so
+// that the program starts with the standard three alone.
 TEST(CommandLine, TooFewFileDescriptorsAreNamedAsTheReason) {
   for (const int limit : {4, 5, 6}) {
     SCOPED_TRACE(limit);
     QuirvaneRun run;
+    const std::string closeAndLimit =
+        "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n " +
+        std::to_string(limit);
     e2e::Session s(
-        {.Argv = {"/bin/sh", "-c",
-                  "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+        {.Argv = {"/bin/sh", "-c", closeAndLimit + " && exec \"$0\"",
                   QUIRVANE_PATH},
          .Env = {{"SETTING", run.Dir()}},
          .WorkDir = run.Dir()});

@@ -380,6 +380,10 @@ TEST_P(EndedBySignal, ModifiedCatalogsGoToRecoveryFiles) {
   ASSERT_TRUE(s->WaitForText("A.QVN"));
   AddRow(*s, "mid.txt", "c12");
   NewWindow(*s, "B.QVN");
+  // Its earlier copy is told of as it opens.
+  ASSERT_TRUE(s->WaitForText("were kept in")) << s->Dump();
+  s->Key("Enter");
+  ASSERT_TRUE(s->WaitForTextGone("were kept in"));
   AddRow(*s, "mid.txt", "c12");
   NewWindow(*s, "C.QVN");
   NewWindow(*s);
