@@ -448,7 +448,13 @@ TEST(CommandLine, ALostCurrentDirectoryIsRefused) {
 // descriptors a make or test runner above passes down are closed first, so
 // that the program starts with the standard three alone.
 TEST(CommandLine, TooFewFileDescriptorsAreNamedAsTheReason) {
-  for (const int limit : {4, 5, 6}) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own runtime wants a descriptor more than the program.
+  const std::vector<int> limits = {5, 6};
+#else
+  const std::vector<int> limits = {4, 5, 6};
+#endif
+  for (const int limit : limits) {
     SCOPED_TRACE(limit);
     QuirvaneRun run;
     const std::string closeAndLimit =

@@ -181,7 +181,7 @@ void ExpectReportsOff(const e2e::Session& s) {
 // never written, and every signal writes the ".save" file.
 TEST(Signals, EveryWayOutWithAModifiedCatalogGivesTheTerminalBack) {
   struct Case {
-    const char* Name;
+    std::string Name;
     std::function<bool(e2e::Session&)> End;
     e2e::ExitStatus Status;
     bool SaveFile;
