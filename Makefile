@@ -47,7 +47,8 @@ test: test-unit test-asan test-fuzz
 # tests' pseudo-terminal harness, which the screen benchmarks run on), then
 # bench/run_benchmarks.sh. Only the program and the benchmark tools are built.
 BENCH_TOOLS = quirvane qvn-gen qvn-load qvn-collection-bench \
-  qvn-catalog-window-bench qvn-screen-time qvn-key-time qvn-edit-time
+  qvn-catalog-window-bench qvn-many-windows-bench qvn-screen-time \
+  qvn-key-time qvn-edit-time
 
 bench: setup
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=ON -DQVN_BENCH=ON

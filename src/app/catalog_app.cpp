@@ -17,6 +17,7 @@
 #include "tui/widgets/desktop.h"
 #include "tui/widgets/menu.h"
 #include "tui/widgets/status_line.h"
+#include "tui/widgets/widget_streams.h"
 #include "views/catalog_commands.h"
 #include "views/catalog_window.h"
 
@@ -157,12 +158,14 @@ void CatalogApp::Idle() {
 void CatalogApp::BuildPendingMapOrders() {
   if (Desktop == nullptr)
     return;
+  // Only the windows that show are looked at, so that an idle moment costs
+  // what is on screen, not the count of windows behind.
   std::vector<CatalogWindow*> pending;
-  Desktop->ForEach([&](TView* view) {
+  for (TView* view : Desktop->ShownSubViews()) {
     auto* window = dynamic_cast<CatalogWindow*>(view);
     if (window != nullptr && window->MapOrderPending())
       pending.push_back(window);
-  });
+  }
   if (pending.empty())
     return;
   // The rows just read go on screen first; their map order comes while
@@ -261,6 +264,13 @@ void CatalogApp::OpenNamedCatalogs(const std::vector<std::string>& catalogs,
 }
 
 CatalogWindow* CatalogApp::NewCatalogWindow() {
+  if (Desktop != nullptr && Desktop->SubViewCount() >= TDesktop::kMaxViews) {
+    MessageBox(
+        "\x03The desktop holds all the windows it can\r\x03"
+        "Close one to open another",
+        mfError | mfOKButton);
+    return nullptr;
+  }
   auto* window = static_cast<CatalogWindow*>(
       InsertWindow(std::make_unique<CatalogWindow>(GetTileRect(), services_)));
   if (window != nullptr)
@@ -309,6 +319,13 @@ void CatalogApp::SaveDesktop() {
         services_.Files, info_.SettingsFileName(), content, info_.SettingsDir);
     saved = outcome.Result == SaveResult::Saved;
     reason = outcome.Reason;
+  }
+  // More windows than the stored form holds: the front-most were kept.
+  if (const int left = Desktop != nullptr ? SubViewsLeftOut(*Desktop) : 0;
+      saved && left > 0) {
+    MessageBox("\x03" + std::to_string(left) +
+                   " windows could not be kept in the settings",
+               mfWarning | mfOKButton);
   }
   if (!saved) {
     MessageBox("\x03Unable to save current settings\r\x03" +

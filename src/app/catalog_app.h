@@ -67,7 +67,10 @@ class CatalogApp : public TApplication {
   void OpenNamedCatalogs(const std::vector<std::string>& catalogs,
                          bool restored);
   // A new empty catalog window over the desktop, then every window
-  // cascaded; null when the desktop refuses it.
+  // cascaded; null when the desktop refuses it. Cascading counts the
+  // windows only as far as fit and moves none already in its place, so a
+  // new window costs the same however many there are; a desktop that holds
+  // TDesktop::kMaxViews views already refuses it, and the user is told.
   CatalogWindow* NewCatalogWindow();
   // True when the settings file's desktop was taken.
   bool RestoreDesktop();
@@ -80,7 +83,8 @@ class CatalogApp : public TApplication {
 
  private:
   // Builds the map order of each catalog read since the last idle moment,
-  // once the screen shows it.
+  // once the screen shows it: of the windows that show, so that a window
+  // covered whole makes it when it comes into view or is asked for it.
   void BuildPendingMapOrders();
   // Greys the window commands while no catalog window exists.
   void UpdateWindowCommands();

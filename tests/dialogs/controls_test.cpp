@@ -442,6 +442,13 @@ struct LineFixture : CommandsKept {
       root.Key(k.Code, k.Shift);
     root.DispatchAll();
   }
+  void Paste(std::string_view text) {
+    TEvent e;
+    e.What = evPaste;
+    e.Paste.Text = text;
+    root.Events.push_back(e);
+    root.DispatchAll();
+  }
 
   test::TestRoot root{{40, 10}};
   TInputLine* line = nullptr;
@@ -662,6 +669,73 @@ TEST_F(LineFixture, RefusedKeystrokesLeaveTheLineAsItWas) {
   Press({Char('a'), Char('b')});
   EXPECT_EQ(line->Data, "3AB");
   EXPECT_EQ(line->CurPos, 3);
+}
+
+// A paste goes in as if typed, character by character, until the line of
+// 12 is full: over the selection, at the cursor, over the text in
+// overwrite mode; control characters and what the validator refuses are
+// left out, and a paste of nothing it takes leaves the line as it was.
+TEST_F(LineFixture, APasteIsTypedUntilTheLineIsFull) {
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TValidator>()> Make;
+    std::string Text;
+    std::vector<Key> Setup;
+    std::string Pasted;
+    std::string Result;
+    int CurPos, SelStart, SelEnd;
+  };
+  const auto none = [] { return std::unique_ptr<TValidator>(); };
+  const auto digits = [] {
+    return std::make_unique<TFilterValidator>("0123456789");
+  };
+  const auto upper = [] { return std::make_unique<UpperValidator>(); };
+  const Case cases[] = {
+      {"over the selection, up to the capacity", none, "old", {},
+       "KEEP.TXTLOST.TXTNEW.TXT", "KEEP.TXTLOST", 12, 0, 0},
+      {"at the cursor", none, "ab", {{kbHome}, {kbRight}}, "xyz", "axyzb", 4,
+       0, 0},
+      {"into what is left", none, "0123456789", {{kbEnd}}, "abcdef",
+       "0123456789ab", 12, 0, 0},
+      {"over the text in overwrite mode", none, "abcdefghijkl",
+       {{kbHome}, {kbIns}}, "XYZ", "XYZdefghijkl", 3, 0, 0},
+      {"without control characters", none, "", {}, "a\r\nb\tc\x1b", "abc", 3,
+       0, 0},
+      {"without what the validator refuses", digits, "", {}, "1a2-3 4",
+       "1234", 4, 0, 0},
+      {"past refusals once full", digits, "", {},
+       "12345678901x2345", "123456789012", 12, 0, 0},
+      {"as the validator has it", upper, "x", {{kbEnd}}, "yz", "XYZ", 3, 0, 0},
+      {"nothing taken", digits, "45", {}, "abc\r\n", "45", 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    if (line->GetState(sfCursorIns))
+      line->SetState(sfCursorIns, false);
+    line->SetValidator(c.Make());
+    SetText(c.Text);
+    Press(c.Setup);
+    Paste(c.Pasted);
+    EXPECT_EQ(line->Data, c.Result) << c.Name;
+    EXPECT_EQ(line->CurPos, c.CurPos) << c.Name;
+    EXPECT_EQ(line->SelStart, c.SelStart) << c.Name;
+    EXPECT_EQ(line->SelEnd, c.SelEnd) << c.Name;
+  }
+}
+
+// A paste where no input line has the focus is left alone.
+TEST_F(LineFixture, APasteElsewhereChangesNothing) {
+  auto* d = root.Insert(std::make_unique<TDialog>(TRect(0, 0, 30, 6), "None"));
+  auto* button = d->Insert(std::make_unique<TButton>(TRect(2, 2, 12, 4), "~O~K",
+                                                     cmOK, bfDefault));
+  d->SelectNext(true);
+  ASSERT_TRUE(button->GetState(sfFocused));
+  SetText("kept");
+  TEvent e;
+  e.What = evPaste;
+  e.Paste.Text = "x\r";
+  root.HandleEvent(e);
+  EXPECT_EQ(e.What, evPaste) << "nobody took it";
+  EXPECT_EQ(line->Data, "kept");
 }
 
 TEST_F(LineFixture, ValidAsksTheValidatorExceptForCancel) {

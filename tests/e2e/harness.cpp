@@ -387,6 +387,15 @@ bool Session::Type(std::string_view utf8) {
   return SendRaw(utf8);
 }
 
+bool Session::Paste(std::string_view utf8) {
+  if (!modes_.BracketedPaste())
+    return SendRaw(utf8);
+  std::string bytes = "\x1b[200~";
+  bytes += utf8;
+  bytes += "\x1b[201~";
+  return SendRaw(bytes);
+}
+
 namespace {
 
 int ButtonCode(Button button) {

@@ -157,6 +157,10 @@ class Session {
   bool Key(std::string_view name);
   bool Key(std::string_view name, KeyReports reports);
   bool Type(std::string_view utf8);
+  // Pastes text as a terminal does: between CSI 200 ~ and CSI 201 ~ once
+  // the program has asked for bracketed paste (CSI ? 2004 h), as it is
+  // otherwise.
+  bool Paste(std::string_view utf8);
   bool SendRaw(std::string_view bytes);
 
   bool MousePress(Button button, int row, int col, int mods = 0);

@@ -118,6 +118,8 @@ void OutputModes::Csi() {
         app_cursor_ = final == 'h';
       else if (p == 1006)
         sgr_mouse_ = final == 'h';
+      else if (p == 2004)
+        bracketed_paste_ = final == 'h';
       else if (p == 1036)
         meta_sends_escape_ = final == 'h';
     }
@@ -167,6 +169,7 @@ void OutputModes::Reset() {
   app_cursor_ = false;
   app_keypad_ = false;
   sgr_mouse_ = false;
+  bracketed_paste_ = false;
   meta_sends_escape_ = false;
   meta_saved_ = false;
   modify_other_keys_ = 0;

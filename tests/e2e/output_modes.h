@@ -16,6 +16,8 @@ class OutputModes {
   bool AppCursor() const { return app_cursor_; }  // CSI ? 1 h / l
   bool AppKeypad() const { return app_keypad_; }  // ESC = / ESC >
   bool SgrMouse() const { return sgr_mouse_; }    // CSI ? 1006 h / l
+  // Pastes sent between CSI 200 ~ and CSI 201 ~: CSI ? 2004 h / l.
+  bool BracketedPaste() const { return bracketed_paste_; }
   // xterm's metaSendsEscape, CSI ? 1036 h / l, which starts off as in
   // xterm; CSI ? 1036 s saves it and CSI ? 1036 r restores it (XTSAVE,
   // XTRESTORE), to what it was at start when nothing was saved.
@@ -38,6 +40,7 @@ class OutputModes {
   bool app_cursor_ = false;
   bool app_keypad_ = false;
   bool sgr_mouse_ = false;
+  bool bracketed_paste_ = false;
   bool meta_sends_escape_ = false;
   bool meta_saved_ = false;
   int modify_other_keys_ = 0;

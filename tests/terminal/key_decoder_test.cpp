@@ -207,4 +207,33 @@ TEST(KeyDecoder, MouseReportsBecomeZeroBasedCellsAndButtons) {
   EXPECT_FALSE(DecodeMouse(TERMKEY_MOUSE_DRAG, 4, 1, 1, 0).has_value());
 }
 
+// A paste's text keeps what typing would type, in code page 437: control
+// characters, characters code page 437 has no printable byte for, and
+// bytes that begin no whole UTF-8 character are left out.
+TEST(PastedText, KeepsWhatTypingWouldType) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Utf8;
+    std::string Text;
+  } cases[] = {
+      {"plain", "KEEP.TXT", true, "KEEP.TXT"},
+      {"control characters", "a\r\nb\tc\x1b\x7f\x01\0d"s, true, "abcd"},
+      {"code page 437", "\xc3\xbc\xe2\x96\x88\xc3\x9f", true, "\x81\xdb\xe1"},
+      {"C1 control, and a glyph in a control's place", "\xc2\x85\xe2\x98\xba",
+       true, ""},
+      {"outside code page 437", "a\xe2\x82\xac\xf0\x9f\x98\x80" "b", true, "ab"},
+      {"stray continuation", "a\x80\xbf" "b", true, "ab"},
+      {"cut short", "a\xc3", true, "a"},
+      {"cut by ASCII", "\xe2\x96" "A", true, "A"},
+      {"overlong", "\xc0\xaf\xe0\x80\xaf", true, ""},
+      {"surrogate", "\xed\xa0\x80z", true, "z"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", true, ""},
+      {"Latin-1", "\xfc\xe9\x85x", false, "\x81\x82x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PastedText(c.Bytes, c.Utf8), c.Text) << c.Name;
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -186,8 +188,8 @@ TEST_F(KeyReaderTest, ReportsSplitAnywhereAreOneKey) {
   }
 }
 
-// A report made longer for libtermkey still fits: as many short ones as
-// the reader has room for all arrive.
+// Reports made longer for libtermkey all arrive, as many short ones as
+// the reader has room for, though they fill more than its buffer then.
 TEST_F(KeyReaderTest, RewrittenReportsFillingTheRoomAllArrive) {
   const std::string report = "\x1b[8u";
   const size_t count = reader_->Room() / report.size();
@@ -255,6 +257,226 @@ TEST_F(KeyReaderTest, ReportsThatAreNoKeysAreSkipped) {
       Decode("\x1b[25~\x1b[?1;2$y\x1bP1$r0m\x1b\\\x1b;a");
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0].Key.Code, 0x1E61);
+}
+
+// What the inputs were, one line each, for comparing whole sequences.
+std::string Describe(const std::vector<TerminalInput>& inputs) {
+  std::string text;
+  for (const TerminalInput& input : inputs) {
+    switch (input.What) {
+      case TerminalInput::Kind::Key:
+        text += "key " + std::to_string(input.Key.Code) + "\n";
+        break;
+      case TerminalInput::Kind::Paste:
+        text += "paste " + input.Text + "\n";
+        break;
+      case TerminalInput::Kind::Mouse:
+        text += "mouse " + std::to_string(input.Mouse.Where.x) + "," +
+                std::to_string(input.Mouse.Where.y) + "\n";
+        break;
+      default:
+        text += "other\n";
+        break;
+    }
+  }
+  return text;
+}
+
+// Bytes pushed in pieces of size bytes at most, and never more than the
+// reader has room for, each piece decoded before the next as the terminal
+// does (taking what it holds as it stands while it has no room); what is
+// left is taken as it stands at the end.
+std::vector<TerminalInput> DecodeInPieces(KeyReader& reader,
+                                          std::string_view bytes,
+                                          size_t size) {
+  std::vector<TerminalInput> inputs;
+  TerminalInput input;
+  while (!bytes.empty()) {
+    const size_t n = std::min({size, reader.Room(), bytes.size()});
+    reader.Push(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    while (reader.Next(input, reader.Room() == 0) == KeyReader::Result::Input)
+      inputs.push_back(input);
+  }
+  while (reader.Next(input, true) == KeyReader::Result::Input)
+    inputs.push_back(input);
+  return inputs;
+}
+
+std::string Pasted(std::string_view text) {
+  return "\x1b[200~" + std::string(text) + "\x1b[201~";
+}
+
+// A paste is one input, between the keys before and after it in the order
+// they came, however the bytes are split: its line ends, tabs and ESC
+// bytes left out, its characters in code page 437, and nothing in it read
+// as a key or a report.
+TEST_F(KeyReaderTest, APasteIsOneInputOfItsTextBetweenTheKeys) {
+  const std::string bytes = "a\x1b[A" +
+                            Pasted("keep.txt\r\nLOST.TXT\nNEW\tGr\xc3\xbc"
+                                   "\xc3\x9f\x1b[Be \x1b[201x\r") +
+                            "\x1b[B" + Pasted("") + Pasted("2\x1b") + "z";
+  const std::string expected = "key " + std::to_string(CharKeyCode('a')) +
+                               "\nkey " + std::to_string(kbUp) +
+                               "\npaste keep.txtLOST.TXTNEWGr\x81\xe1[Be "
+                               "[201x\nkey " +
+                               std::to_string(kbDown) +
+                               "\npaste \npaste 2\nkey " +
+                               std::to_string(CharKeyCode('z')) + "\n";
+  for (size_t size = 1; size <= bytes.size(); ++size) {
+    SetUp();
+    EXPECT_EQ(Describe(DecodeInPieces(*reader_, bytes, size)), expected)
+        << "in pieces of " << size;
+  }
+}
+
+// Keys after a paste that came with it in one read, more than libtermkey
+// holds at once, all arrive after it, and a paste that follows them is
+// one input again.
+TEST_F(KeyReaderTest, KeysThatCameWithAPasteFollowIt) {
+  std::string keys;
+  for (int i = 0; i < 100; ++i)
+    keys += "x\x1b[8u";
+  std::string expected = "paste p\n";
+  for (int i = 0; i < 100; ++i)
+    expected += "key " + std::to_string(CharKeyCode('x')) + "\nkey " +
+                std::to_string(kbBack) + "\n";
+  expected += "paste q\n";
+  EXPECT_EQ(Describe(DecodeInPieces(*reader_, Pasted("p") + keys + Pasted("q"),
+                                    1 << 20)),
+            expected);
+}
+
+// A paste whose end never comes holds the keys that follow only until the
+// terminal's wait for the rest is over: then it ends with what came, the
+// text it keeps bounded however much came, and keys are keys again. The
+// reader takes all that comes meanwhile.
+TEST_F(KeyReaderTest, APasteCutOffEndsWithWhatCame) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Text;
+  } cases[] = {
+      {"a start alone", "\x1b[200~", ""},
+      {"cut in its text", "\x1b[200~ab\x1b[A", "ab[A"},
+      {"cut in its end", "\x1b[200~ab\x1b[20", "ab"},
+      {"more than is kept",
+       "\x1b[200~" + std::string(KeyReader::kMostPasted + 5000, 'x'),
+       std::string(KeyReader::kMostPasted, 'x')},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    TerminalInput input;
+    std::string_view bytes = c.Bytes;
+    while (!bytes.empty()) {
+      ASSERT_GT(reader_->Room(), 0u) << c.Name;
+      const size_t n = std::min(reader_->Room(), bytes.size());
+      reader_->Push(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+      ASSERT_EQ(reader_->Next(input, false), KeyReader::Result::Incomplete)
+          << c.Name;
+    }
+    EXPECT_GT(reader_->WaitTimeMs(), 0) << c.Name;
+    ASSERT_EQ(reader_->Next(input, true), KeyReader::Result::Input) << c.Name;
+    EXPECT_EQ(input.What, TerminalInput::Kind::Paste) << c.Name;
+    EXPECT_EQ(input.Text, c.Text) << c.Name;
+    reader_->Push("\x1b[A");
+    ASSERT_EQ(reader_->Next(input, false), KeyReader::Result::Input) << c.Name;
+    EXPECT_EQ(input.Key.Code, kbUp) << c.Name;
+  }
+}
+
+// A run of ESC bytes before a report cut short, where libtermkey's
+// buffer has been read past half its length: libtermkey would take its
+// start back to before the buffer while it looks for the rest. The keys
+// all come out, and then the report, as Alt with it.
+TEST_F(KeyReaderTest, RunsOfEscBeforeAReportCutShort) {
+  for (const size_t escapes : {3, 4, 6}) {
+    for (size_t before = 120; before <= 128; ++before) {
+      SCOPED_TRACE(std::to_string(escapes) + " ESC after " +
+                   std::to_string(before) + " keys");
+      SetUp();
+      reader_->Push(std::string(before, 'a') + std::string(escapes, '\x1b') +
+                    "[<0;2;81");
+      std::vector<TerminalInput> inputs;
+      TerminalInput input;
+      while (reader_->Next(input, false) == KeyReader::Result::Input)
+        inputs.push_back(input);
+      reader_->Push("M");
+      while (reader_->Next(input, false) == KeyReader::Result::Input)
+        inputs.push_back(input);
+      ASSERT_EQ(inputs.size(), before + 1);
+      EXPECT_EQ(Describe({inputs.begin(), inputs.end() - 1}),
+                Describe(Decode(std::string(before, 'a'))));
+      EXPECT_EQ(Describe({inputs.back()}), "mouse 1,80\n");
+      EXPECT_EQ(inputs.back().Mouse.ShiftState, kbAltShift);
+    }
+  }
+}
+
+// Sequences no terminal sends, that libtermkey would read past its
+// memory for: parameters left out where it looks a code up, more of them
+// than it holds, numbers past a long, cursor keys with a leading or an
+// intermediate byte, a lone C1 CSI byte. Each decodes as what it stands
+// for (nothing, mostly), and the key after it is whole.
+TEST_F(KeyReaderTest, CraftedSequencesDecodeSafely) {
+  const struct {
+    std::string Bytes;
+    std::string Like;  // What it decodes as.
+  } cases[] = {
+      {"\x1b[u", ""},
+      {"\x1b[;u", ""},
+      {"\x1b[;5u", ""},
+      {"\x1b[~", ""},
+      {"\x1b[;5~", ""},
+      {"\x1b[27~", ""},
+      {"\x1b[27;5~", ""},
+      {"\x1b[27;5;~", ""},
+      {"\x1b[27;;97~", ""},
+      {"\x1b[27'5~", ""},
+      {"\x1b[?1;5A", ""},
+      {"\x1b[1 D", ""},
+      {"\x1b[<1;5$R", ""},
+      {"\x1b[18446744073709551615u", ""},
+      {"\x1b[9223372036854775808u", ""},
+      {"\x1b[27;5;18446744073709551615~", ""},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20~",
+       "\x1b[1;2~"},
+      {"\x9b;5u", ";5u"},
+      {"\x9b" "27~", "27~"},
+      {"\xe2\x95\x9b", "\xe2\x95\x9b"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string got = Describe(Decode(c.Bytes + "x"));
+    SetUp();
+    EXPECT_EQ(got, Describe(Decode(c.Like + "x"))) << c.Bytes.substr(1);
+  }
+  SetUp();
+  EXPECT_EQ(Describe(Decode("\xe2\x95\x9b")),
+            "key " + std::to_string(CharKeyCode('\xbe')) + "\n");
+}
+
+// The Linux console's F1 to F5 begin with what libtermkey takes for a
+// whole sequence: split after it, they are still the keys.
+TEST(KeyReaderLinux, FunctionKeysSplitAnywhereAreTheKeys) {
+  const struct {
+    std::string Bytes;
+    KeyCode Code;
+  } cases[] = {{"\x1b[[A", kbF1}, {"\x1b[[E", kbF5}};
+  for (const auto& c : cases) {
+    for (size_t cut = 1; cut < c.Bytes.size(); ++cut) {
+      std::unique_ptr<KeyReader> reader = KeyReader::ForTermType("linux", false);
+      ASSERT_NE(reader, nullptr);
+      TerminalInput input;
+      reader->Push(c.Bytes.substr(0, cut));
+      EXPECT_EQ(reader->Next(input, false), KeyReader::Result::Incomplete)
+          << c.Bytes.substr(1) << " cut at " << cut;
+      reader->Push(c.Bytes.substr(cut));
+      ASSERT_EQ(reader->Next(input, false), KeyReader::Result::Input);
+      EXPECT_EQ(input.Key.Code, c.Code) << c.Bytes.substr(1) << " cut at " << cut;
+    }
+  }
 }
 
 TEST(KeyReaderRaw, BytesOutsideUtf8AreLatin1) {

@@ -219,6 +219,19 @@ TEST(TerminalKeys, StartingSendsNoQueries) {
   EXPECT_EQ(probe.Text(1), "key none");
 }
 
+// A paste is one input of its text, line ends left out; one whose end
+// never comes ends about a second after its last byte, and what follows
+// is keys again.
+TEST(TerminalPaste, APasteIsOneInputAndOneCutOffEnds) {
+  Probe probe;
+  Session& s = probe.S();
+  ASSERT_TRUE(s.Modes().BracketedPaste());
+  EXPECT_EQ(probe.After([&] { return s.Paste("one\r\ntwo\n"); }, 1),
+            "paste onetwo");
+  EXPECT_EQ(probe.Raw("\x1b[200~cut"), "paste cut");
+  EXPECT_EQ(probe.Key("Up", kPlain), KeyText(kbUp, 0));
+}
+
 TEST(TerminalMouse, PressDragReleaseAndWheel) {
   Probe probe;
   Session& s = probe.S();

@@ -1,7 +1,8 @@
 // A program for the terminal backend's end-to-end tests: it opens the real
 // terminal and shows what reaches it (rows 0-based):
 //
-//   row 1  "key XXXX shift SS"           the last key, code and shift state
+//   row 1  "key XXXX shift SS"           the last key, code and shift state,
+//          or "paste TEXT"               the last paste
 //   row 2  "mouse ACTION B X,Y shift SS"  the last mouse report
 //   row 3  "size WxH"                     the size, following resizes
 //   row 4  "inputs N"                     inputs so far, to wait on
@@ -191,6 +192,9 @@ int main() {
       }
       case TerminalInput::Kind::Resize:
         screen.Resize(terminal->Size().x, terminal->Size().y);
+        break;
+      case TerminalInput::Kind::Paste:
+        shown.Key = "paste " + input->Text;
         break;
       case TerminalInput::Kind::Signal:
         terminal.reset();

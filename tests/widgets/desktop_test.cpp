@@ -77,6 +77,42 @@ TEST_F(DesktopFixture, CascadeStepsEachWindowDownAndRight) {
   EXPECT_EQ(fixed->GetBounds(), TRect(1, 1, 20, 8)) << "not tileable";
 }
 
+// 80 by 23 takes 17 steps of a window at least 16 by 6: one window more
+// and cascading is refused, whatever the count, and nothing moves.
+struct CascadeCase {
+  int Windows;
+  bool Fits;
+};
+
+class CascadeCount : public DesktopFixture,
+                     public ::testing::WithParamInterface<CascadeCase> {};
+
+TEST_P(CascadeCount, CascadesWhileTheStepsFitAndElseMovesNothing) {
+  struct Refusing : TDesktop {
+    using TDesktop::TDesktop;
+    void TileError() override { ++Errors; }
+    int Errors = 0;
+  };
+  auto* refusing = root.Insert(std::make_unique<Refusing>(TRect(0, 1, 80, 24)));
+  desktop = refusing;
+  const std::vector<TWindow*> windows = Open(GetParam().Windows);
+  refusing->Cascade(refusing->GetExtent());
+  EXPECT_EQ(refusing->Errors, GetParam().Fits ? 0 : 1);
+  const int n = GetParam().Windows;
+  for (int i = 0; i < n; ++i) {
+    const int step = GetParam().Fits ? i : 0;
+    const TRect placed =
+        GetParam().Fits ? TRect(step, step, 80, 23) : TRect(5, 5, 30, 15);
+    EXPECT_EQ(windows[i]->GetBounds(), placed) << "window " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts,
+                         CascadeCount,
+                         ::testing::Values(CascadeCase{17, true},
+                                           CascadeCase{18, false},
+                                           CascadeCase{500, false}));
+
 TEST_F(DesktopFixture, NextVisitsEveryWindowAndPrevSendsTheCurrentBack) {
   std::vector<TWindow*> w = Open(3);
   ASSERT_EQ(desktop->Current, w[2]);

@@ -103,6 +103,56 @@ TEST_F(GroupFixture, BroadcastsReachEveryViewAndMouseOnlyTheOneInFront) {
             (std::vector<std::string>{"front:" + std::to_string(evMouseDown)}));
 }
 
+// On a broadcast it logs "name:command" and may take another view out,
+// or send a broadcast of its own to the group while the first travels.
+class Leaver : public TView {
+ public:
+  Leaver(std::string name, std::vector<std::string>& log)
+      : TView(TRect(0, 0, 1, 1)), name_(std::move(name)), log_(log) {
+    EventMask |= evBroadcast;
+  }
+  void HandleEvent(TEvent& event) override {
+    if (event.What != evBroadcast || event.Message.Command < 300)
+      return;
+    const Command command = event.Message.Command;
+    log_.push_back(name_ + ":" + std::to_string(command));
+    if (command == DeletesOn)
+      Owner->Delete(Victim);
+    if (command == 300 && SendsAnother)
+      Message(Owner, evBroadcast, 301, nullptr);
+  }
+  Command DeletesOn = 0;
+  TView* Victim = nullptr;
+  bool SendsAnother = false;
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+// Twenty views, front to back v19 .. v0: v19 takes out v18 as 300 passes,
+// v17 sends 301 meanwhile, and v10 takes out v9 as 301 passes. Neither
+// walk visits a view that has left, and each visits every other once.
+TEST_F(GroupFixture, ABroadcastPassesOverViewsThatLeaveOnTheWay) {
+  std::vector<Leaver*> v;
+  for (int i = 0; i < 20; ++i)
+    v.push_back(
+        group->Insert(std::make_unique<Leaver>("v" + std::to_string(i), log)));
+  v[19]->DeletesOn = 300;
+  v[19]->Victim = v[18];
+  v[17]->SendsAnother = true;
+  v[10]->DeletesOn = 301;
+  v[10]->Victim = v[9];
+  Message(group, evBroadcast, 300, nullptr);
+  std::vector<std::string> expected = {"v19:300", "v17:300"};
+  for (int i : {19, 17, 16, 15, 14, 13, 12, 11, 10, 8, 7, 6, 5, 4, 3, 2, 1, 0})
+    expected.push_back("v" + std::to_string(i) + ":301");
+  for (int i : {16, 15, 14, 13, 12, 11, 10, 8, 7, 6, 5, 4, 3, 2, 1, 0})
+    expected.push_back("v" + std::to_string(i) + ":300");
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(group->SubViewCount(), 18);
+}
+
 TEST_F(GroupFixture, DisabledViewsGetNeitherKeysNorMouse) {
   Probe* p = Add(TRect(0, 0, 5, 5), "p", ofSelectable);
   p->SetState(sfDisabled, true);

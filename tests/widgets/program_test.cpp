@@ -74,6 +74,21 @@ TEST_F(ProgramFixture, InvalidWindowsAreRefused) {
   EXPECT_EQ(TProgram::Desktop->SubViewCount(), 1) << "only the background";
 }
 
+TEST_F(ProgramFixture, AFullDesktopRefusesAWindow) {
+  TDesktop& desktop = *TProgram::Desktop;
+  while (desktop.SubViewCount() < TDesktop::kMaxViews - 1)
+    desktop.Insert(std::make_unique<TView>(TRect()));
+  TWindow* last = app.InsertWindow(
+      std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Last", 0));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(desktop.Current, last);
+  EXPECT_EQ(app.InsertWindow(
+                std::make_unique<TWindow>(TRect(0, 0, 20, 6), "Over", 0)),
+            nullptr);
+  EXPECT_EQ(desktop.SubViewCount(), TDesktop::kMaxViews);
+  EXPECT_EQ(desktop.Current, last);
+}
+
 TEST_F(ProgramFixture, ResizeFollowsTheTerminalAndKeepsWindowsInside) {
   TWindow* w = app.InsertWindow(
       std::make_unique<TWindow>(TRect(40, 10, 80, 23), "W", 1));
@@ -261,6 +276,32 @@ TEST_F(ProgramFixture, CommandSetChangesReachTheViewsWhenIdle) {
   app.Run();
   EXPECT_EQ(listener->Heard, 1);
   TView::EnableCommand(200);
+}
+
+// A window that takes the focus from another turns the window commands
+// off and on again: the set is as the views were told, and they are not
+// told again. A view made meanwhile took the set as it was then, and is.
+TEST_F(ProgramFixture, ACommandSetChangedBackIsToldOnlyToViewsMadeMeanwhile) {
+  struct Listener : TView {
+    Listener() : TView(TRect()) { EventMask |= evBroadcast; }
+    void HandleEvent(TEvent& e) override {
+      if (e.What == evBroadcast && e.Message.Command == cmCommandSetChanged)
+        ++Heard;
+    }
+    int Heard = 0;
+  };
+  Listener* listener = TProgram::Desktop->Insert(std::make_unique<Listener>());
+  app.Idle();
+  listener->Heard = 0;
+  TView::DisableCommand(200);
+  TView::EnableCommand(200);
+  app.Idle();
+  EXPECT_EQ(listener->Heard, 0);
+  TView::DisableCommand(200);
+  TProgram::Desktop->Insert(std::make_unique<TView>(TRect()));
+  TView::EnableCommand(200);
+  app.Idle();
+  EXPECT_EQ(listener->Heard, 1);
 }
 
 TEST_F(ProgramFixture, ExecuteDialogSetsAndReadsTheRecordUnlessCancelled) {

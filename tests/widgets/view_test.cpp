@@ -2,6 +2,10 @@
 // in front, shadows and the hardware cursor.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/screen_text.h"
 #include "support/test_root.h"
 #include "tui/widgets/group.h"
@@ -120,6 +124,211 @@ TEST(ViewCursor, FollowsTheFocusedViewUnlessCovered) {
   // A view in front of the group over the cursor hides it.
   root.Insert(std::make_unique<Fill>(TRect(5, 2, 6, 3), 'x'));
   EXPECT_EQ(FindCursor(&root).Shape, CursorShape::Hidden);
+}
+
+// --- groups of many views ---
+
+// A view of one character in an attribute of its own, which counts its
+// draws.
+class Tile : public TView {
+ public:
+  static constexpr uint8_t kAttr = 0x1F;
+  Tile(const TRect& r, char c) : TView(r), Char(c) {}
+  void Draw() override {
+    ++Draws;
+    TDrawBuffer b;
+    b.MoveChar(0, Char, kAttr, Size.x);
+    WriteLine(0, 0, Size.x, Size.y, b);
+  }
+  const char Char;
+  int Draws = 0;
+};
+
+struct ModelCell {
+  char Char = 0;
+  bool Shadowed = false;
+};
+
+// The screen as a painter makes it of the views as they stand: back to
+// front, each tile whole inside its owners, a shadow darkening what lies
+// behind its view.
+void Paint(const TView& view,
+           TPoint origin,
+           const TRect& clip,
+           std::vector<ModelCell>& cells,
+           int width) {
+  if (!(view.State & sfVisible))
+    return;
+  TRect r = view.GetBounds();
+  r.Move(origin.x, origin.y);
+  TRect inside = r;
+  inside.Intersect(clip);
+  if (const auto* group = dynamic_cast<const TGroup*>(&view)) {
+    for (int i = 0; i < group->SubViewCount(); ++i)
+      Paint(*group->SubViewAt(i), r.a, inside, cells, width);
+  } else {
+    const char c = static_cast<const Tile&>(view).Char;
+    for (int y = inside.a.y; y < inside.b.y; ++y) {
+      for (int x = inside.a.x; x < inside.b.x; ++x)
+        cells[y * width + x] = {c, false};
+    }
+  }
+  if (view.State & sfShadow) {
+    TRect shade(r.a + TView::kShadowSize, r.b + TView::kShadowSize);
+    shade.Intersect(clip);
+    for (int y = shade.a.y; y < shade.b.y; ++y) {
+      for (int x = shade.a.x; x < shade.b.x; ++x) {
+        if (!r.Contains({x, y}))
+          cells[y * width + x].Shadowed = true;
+      }
+    }
+  }
+}
+
+// The first cell where the screen differs from the painter's, or "".
+std::string FirstDifference(const test::TestRoot& root) {
+  const TPoint size = root.Screen.Size();
+  std::vector<ModelCell> cells(size.x * size.y);
+  for (int i = 0; i < root.SubViewCount(); ++i)
+    Paint(*root.SubViewAt(i), {0, 0}, root.GetExtent(), cells, size.x);
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      const ModelCell& want = cells[y * size.x + x];
+      const TScreenCell& got = root.Screen.At(x, y);
+      if (got.Char != static_cast<uint8_t>(want.Char) ||
+          (got.Attr == TView::kShadowAttr) != want.Shadowed)
+        return "cell " + std::to_string(x) + "," + std::to_string(y) +
+               ": want '" + want.Char + (want.Shadowed ? "' shadowed" : "'") +
+               "\n" + test::ScreenText(root.Screen);
+    }
+  }
+  return "";
+}
+
+// A group of tiles behind a shadowed tile of the root, which moves,
+// hides, shows, raises, lowers, shades and replaces them at random: after
+// each step the screen is what the painter makes of the views then. A
+// group of few views looks at the views in front of each write, one of
+// many at a map of its cells.
+class ManyViews : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManyViews, EveryStepLeavesTheScreenAPainterWouldMake) {
+  const int count = GetParam();
+  std::mt19937 random(static_cast<unsigned>(count));
+  auto any = [&](int n) { return static_cast<int>(random() % n); };
+  test::TestRoot root({40, 14});
+  root.Insert(std::make_unique<Tile>(TRect(0, 0, 40, 14), '.'));
+  auto* group = root.Insert(std::make_unique<TGroup>(TRect(3, 2, 37, 13)));
+  auto* lid = root.Insert(std::make_unique<Tile>(TRect(28, 0, 40, 4), '#'));
+  lid->SetState(sfShadow, true);
+  // Every cell of the group always shows a view: a group draws nothing of
+  // its own under them.
+  TView* ground =
+      group->Insert(std::make_unique<Tile>(group->GetExtent(), '_'));
+  auto someRect = [&] {
+    const TPoint a{any(40) - 4, any(15) - 2};
+    return TRect(a, a + TPoint{1 + any(14), 1 + any(6)});
+  };
+  auto newTile = [&] {
+    auto tile =
+        std::make_unique<Tile>(someRect(), static_cast<char>('a' + any(26)));
+    if (any(2) == 0)
+      tile->State |= sfShadow;
+    return tile;
+  };
+  for (int i = 0; i < count; ++i)
+    group->Insert(newTile());
+  ASSERT_EQ(FirstDifference(root), "");
+
+  for (int step = 0; step < 600; ++step) {
+    TView* tile = group->SubViewAt(any(group->SubViewCount()));
+    if (tile == ground)
+      continue;
+    TView* other = group->SubViewAt(any(group->SubViewCount()));
+    const int what = any(9);
+    switch (what) {
+      case 0:
+        tile->SetState(sfVisible, !(tile->State & sfVisible));
+        break;
+      case 1:
+        tile->Locate(someRect());
+        break;
+      case 2:
+        tile->MakeFirst();
+        break;
+      case 3:
+        tile->PutInFrontOf(other != tile ? other : nullptr);
+        break;
+      case 4:
+        tile->SetState(sfShadow, !(tile->State & sfShadow));
+        break;
+      case 5:
+        group->Delete(tile);
+        group->Insert(newTile());
+        break;
+      case 6:
+        group->Delete(tile);
+        group->InsertBefore(newTile(), other != tile ? other : nullptr);
+        break;
+      case 7:
+        // The group moves, partly off the screen and back.
+        group->MoveTo(any(12) - 6, any(8) - 3);
+        break;
+      case 8:
+        lid->SetState(sfVisible, !(lid->State & sfVisible));
+        break;
+    }
+    const std::string difference = FirstDifference(root);
+    ASSERT_EQ(difference, "") << "step " << step << ", change " << what;
+  }
+  // Drawn again whole, the screen is the same.
+  root.Redraw();
+  EXPECT_EQ(FirstDifference(root), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, ManyViews, ::testing::Values(6, 40));
+
+// In a group of many views, a view that another covers whole is not drawn:
+// a redraw costs what shows, not how many views there are.
+TEST(ManyViewsDrawing, AViewCoveredWholeIsNotDrawn) {
+  test::TestRoot root({20, 6});
+  auto* group = root.Insert(std::make_unique<TGroup>(TRect(0, 0, 20, 6)));
+  std::vector<Tile*> tiles;
+  for (int i = 0; i < 40; ++i)
+    tiles.push_back(
+        group->Insert(std::make_unique<Tile>(TRect(0, 0, 20, 6), 'a')));
+  // One in front shows a corner of the one behind it.
+  tiles[39]->MoveTo(1, 0);
+  for (Tile* tile : tiles)
+    tile->Draws = 0;
+  root.Redraw();
+  for (int i = 0; i < 38; ++i)
+    EXPECT_EQ(tiles[i]->Draws, 0) << i;
+  EXPECT_EQ(tiles[38]->Draws, 1);
+  EXPECT_EQ(tiles[39]->Draws, 1);
+  EXPECT_EQ(group->ShownSubViews(),
+            (std::vector<TView*>{tiles[38], tiles[39]}));
+}
+
+// The hardware cursor of a view in a group of many shows where no view in
+// front covers it.
+TEST(ManyViewsDrawing, TheCursorHidesUnderAViewInFront) {
+  test::TestRoot root({20, 6});
+  auto* group = root.Insert(std::make_unique<TGroup>(TRect(1, 1, 20, 6)));
+  for (int i = 0; i < 30; ++i)
+    group->Insert(std::make_unique<Tile>(TRect(10, 0, 12, 1), 'x'));
+  auto* input = group->Insert(std::make_unique<Tile>(TRect(0, 0, 8, 2), 'i'));
+  input->Options |= ofSelectable;
+  input->Select();
+  input->SetCursor(3, 1);
+  input->ShowCursor();
+  auto* cover = group->Insert(std::make_unique<Tile>(TRect(4, 1, 5, 2), 'c'));
+  EXPECT_EQ(group->Current, input);
+  EXPECT_EQ(FindCursor(&root).Where, (TPoint{4, 2}));
+  cover->MoveTo(3, 1);
+  EXPECT_EQ(FindCursor(&root).Shape, CursorShape::Hidden);
+  cover->Hide();
+  EXPECT_EQ(FindCursor(&root).Shape, CursorShape::Underline);
 }
 
 TEST(ViewGeometry, GrowModesFollowTheOwner) {

@@ -469,6 +469,14 @@ TEST_P(DamagedDesktops, EndInTheirErrorAndNoDesktop) {
 
 auto NoMore = [](TStream&) {};
 auto AWindow = [](TStream& s) { Window(s, false, 1); };
+std::function<void(TStream&)> PlainViews(int count) {
+  return [count](TStream& s) {
+    for (int i = 0; i < count; ++i) {
+      s.Write16(kViewStreamType);
+      RawView(s, 1, 1);
+    }
+  };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases,
@@ -531,6 +539,18 @@ INSTANTIATE_TEST_SUITE_P(
                    stGetError},
         DamageCase{"a window where a desktop belongs",
                    [](TStream& s) { Window(s, false, 1); }, stGetError},
+        DamageCase{"as many sub-views as a desktop holds",
+                   [](TStream& s) {
+                     Desktop(s, PlainViews(TDesktop::kMaxViews - 1),
+                             TDesktop::kMaxViews - 1, 0, 1);
+                   },
+                   stOk},
+        DamageCase{"more sub-views than a desktop holds",
+                   [](TStream& s) {
+                     Desktop(s, PlainViews(TDesktop::kMaxViews),
+                             TDesktop::kMaxViews, 0, 1);
+                   },
+                   stFormatError},
         DamageCase{"a count of 60000 sub-views in a few bytes",
                    [](TStream& s) {
                      s.Write16(kDesktopStreamType);
@@ -539,6 +559,58 @@ INSTANTIATE_TEST_SUITE_P(
                      s.WriteBytes(std::string(20, '\0').data(), 20);
                    },
                    stReadError}));
+
+// Views numbered by where they stand, for groups of more sub-views than a
+// stored form holds.
+std::unique_ptr<TView> Numbered(int i) {
+  auto view = std::make_unique<TView>(TRect(0, 0, 1, 1));
+  view->Origin = {i % 1000, i / 1000};
+  return view;
+}
+
+int NumberOf(const TView* view) {
+  return view->Origin.y * 1000 + view->Origin.x;
+}
+
+// The stored form has room for the front-most views; the current one and
+// a desktop's background, which the stored references name, come along
+// wherever they stand, in their places in the Z-order.
+TEST_F(WidgetStreams, AGroupOfMoreViewsThanFitStoresTheFrontMostAndTheNamed) {
+  const int count = kMaxStoredSubViews + 2;
+  TGroup group(TRect(0, 0, 80, 25));
+  for (int i = 0; i < count; ++i)
+    group.Insert(Numbered(i));
+  group.SubViewAt(1)->Options |= ofSelectable;
+  group.SetCurrent(group.SubViewAt(1), SelectMode::Normal);
+  EXPECT_EQ(SubViewsLeftOut(group), 2);
+  TMemoryStream in(Stored(&group));
+  const std::unique_ptr<TGroup> loaded = in.GetAs<TGroup>();
+  ASSERT_NE(loaded, nullptr) << in.Status();
+  ASSERT_EQ(loaded->SubViewCount(), kMaxStoredSubViews);
+  EXPECT_EQ(loaded->Current, loaded->SubViewAt(0));
+  EXPECT_EQ(NumberOf(loaded->SubViewAt(0)), 1);
+  EXPECT_EQ(NumberOf(loaded->SubViewAt(1)), 3);
+  EXPECT_EQ(NumberOf(loaded->Front()), count - 1);
+  EXPECT_EQ(SubViewsLeftOut(*loaded), 0);
+
+  TDesktop desktop(TRect(0, 1, 80, 24));
+  for (int i = 0; i < TDesktop::kMaxViews; ++i)
+    desktop.Insert(Numbered(i));
+  // Behind every other view but the background.
+  TView* current = desktop.SubViewAt(1);
+  current->Options |= ofSelectable;
+  desktop.SetCurrent(current, SelectMode::Normal);
+  EXPECT_EQ(SubViewsLeftOut(desktop), 1);
+  TMemoryStream desktopIn(Stored(&desktop));
+  const std::unique_ptr<TDesktop> back = desktopIn.GetAs<TDesktop>();
+  ASSERT_NE(back, nullptr) << desktopIn.Status();
+  ASSERT_EQ(back->SubViewCount(), TDesktop::kMaxViews);
+  EXPECT_EQ(back->Background, back->SubViewAt(0));
+  EXPECT_EQ(back->Current, back->SubViewAt(1));
+  EXPECT_EQ(NumberOf(back->Current), 0);
+  EXPECT_EQ(NumberOf(back->SubViewAt(2)), 2) << "the one after it left out";
+  EXPECT_EQ(NumberOf(back->Front()), TDesktop::kMaxViews - 1);
+}
 
 TEST_F(WidgetStreams, AHugeCountIsRefusedBeforeAnySubViewIsRead) {
   TMemoryStream out;

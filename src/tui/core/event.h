@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "tui/core/commands.h"
 #include "tui/core/geometry.h"
@@ -17,11 +18,12 @@ enum : uint16_t {
   evMouseAuto = 0x0008,
   evKeyDown = 0x0010,
   evMouseWheel = 0x0020,
+  evPaste = 0x0040,
   evCommand = 0x0100,
   evBroadcast = 0x0200,
 
   evMouse = evMouseDown | evMouseUp | evMouseMove | evMouseAuto | evMouseWheel,
-  evKeyboard = evKeyDown,
+  evKeyboard = evKeyDown | evPaste,
   evMessage = 0xFF00,
 };
 
@@ -54,6 +56,13 @@ struct KeyDownEvent {
   uint8_t ScanCode() const { return Code >> 8; }
 };
 
+// Text pasted into the terminal, as one event however long it is: code
+// page 437 characters without control characters (line ends included).
+// The program keeps the text until it reads the next paste.
+struct PasteEvent {
+  std::string_view Text;
+};
+
 struct MessageEvent {
   uint16_t Command = 0;  // one of the cm commands
   void* InfoPtr = nullptr;
@@ -63,6 +72,7 @@ struct TEvent {
   uint16_t What = evNothing;
   MouseEventType Mouse;
   KeyDownEvent KeyDown;
+  PasteEvent Paste;
   MessageEvent Message;
 };
 

@@ -36,6 +36,7 @@ TInputLine::TInputLine(const TRect& bounds,
       validator_(std::move(validator)) {
   State |= sfCursorVis;
   Options |= ofSelectable | ofFirstClick;
+  EventMask |= evPaste;
 }
 
 void TInputLine::SetValidator(std::unique_ptr<TValidator> validator) {
@@ -138,6 +139,42 @@ void TInputLine::AdjustSelectBlock(int anchor) {
   SelEnd = std::max(CurPos, anchor);
 }
 
+bool TInputLine::Type(char c) {
+  DeleteSelect();
+  if ((State & sfCursorIns) && CurPos < Len())
+    Data.erase(static_cast<size_t>(CurPos), 1);
+  if (Len() < MaxLen) {
+    Data.insert(static_cast<size_t>(CurPos), 1, c);
+    ++CurPos;
+  }
+  return CheckValid(false);
+}
+
+void TInputLine::Paste(std::string_view text) {
+  for (const char c : text) {
+    const bool full = Len() >= MaxLen && SelStart == SelEnd &&
+                      !((State & sfCursorIns) && CurPos < Len());
+    if (full)
+      break;
+    if (static_cast<uint8_t>(c) < ' ')
+      continue;
+    const std::string data = Data;
+    const int curPos = CurPos;
+    const int selStart = SelStart;
+    const int selEnd = SelEnd;
+    if (Type(c)) {
+      SelStart = SelEnd = 0;
+    } else {
+      Data = data;
+      CurPos = curPos;
+      SelStart = selStart;
+      SelEnd = selEnd;
+    }
+  }
+  ScrollToCursor();
+  DrawView();
+}
+
 bool TInputLine::CheckValid(bool noAutoFill) {
   if (validator_ == nullptr)
     return true;
@@ -182,6 +219,11 @@ void TInputLine::HandleEvent(TEvent& event) {
         DrawView();
       } while (MouseEvent(event, evMouseMove | evMouseAuto));
     }
+    ClearEvent(event);
+    return;
+  }
+  if (event.What == evPaste) {
+    Paste(event.Paste.Text);
     ClearEvent(event);
     return;
   }
@@ -256,14 +298,7 @@ void TInputLine::HandleEvent(TEvent& event) {
       const uint8_t c = event.KeyDown.CharCode();
       if (c < ' ' || (shift & (kbCtrlShift | kbAltShift)))
         return;
-      DeleteSelect();
-      if ((State & sfCursorIns) && CurPos < Len())
-        Data.erase(static_cast<size_t>(CurPos), 1);
-      if (Len() < MaxLen) {
-        Data.insert(static_cast<size_t>(CurPos), 1, static_cast<char>(c));
-        ++CurPos;
-      }
-      accepted = CheckValid(false);
+      accepted = Type(static_cast<char>(c));
       break;
     }
   }

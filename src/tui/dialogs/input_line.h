@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "tui/dialogs/validator.h"
 #include "tui/widgets/view.h"
@@ -28,8 +29,10 @@ class TInputLine : public TView {
   void Draw() override;
   // 1 passive, 2 active, 3 selected, 4 arrows.
   TPalette GetPalette() const override;
-  // Editing keys (Ctrl+Y clears the line), typing, and mouse placing
-  // and selecting.
+  // Editing keys (Ctrl+Y clears the line), typing, pastes, and mouse
+  // placing and selecting. A paste goes in as its characters typed one
+  // by one, each that the validator refuses left out, until the line is
+  // full.
   void HandleEvent(TEvent& event) override;
   // The whole text gets selected when the line takes the focus.
   void SetState(uint16_t state, bool enable) override;
@@ -62,6 +65,11 @@ class TInputLine : public TView {
   // that blanks follow the text's end while some of it is hidden before.
   void ScrollToCursor();
   void DeleteSelect();
+  // Types c over the selection, or where the cursor is; false when the
+  // validator refuses the text that makes, which is left to the caller
+  // to undo.
+  bool Type(char c);
+  void Paste(std::string_view text);
   void AdjustSelectBlock(int anchor);
   // The validator's verdict on the text as it stands after an edit.
   bool CheckValid(bool noAutoFill);

@@ -37,16 +37,18 @@ namespace {
 // Mouse button-event tracking in SGR form; ESC before a key pressed with
 // Meta (xterm's metaSendsEscape, 1036), whose own setting is saved first;
 // xterm's modifyOtherKeys at level 2, the one that tells Ctrl+M from Enter
-// (level 1 sends CR for both); kitty's disambiguation of modified keys.
+// (level 1 sends CR for both); kitty's disambiguation of modified keys;
+// bracketed paste (2004), so that a pasted line end is no Enter.
 //
 // Off again, the Meta setting is restored, not reset: xterm users who set
 // metaSendsEscape in their resources keep it. A terminal that knows 1036
 // but cannot restore it keeps sending ESC for Meta, as most terminals do
 // anyway, and shells read that as Meta too.
 constexpr std::string_view kReportsOn =
-    "\x1b[?1002h\x1b[?1006h\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b[>1u";
+    "\x1b[?1002h\x1b[?1006h\x1b[?1036s\x1b[?1036h\x1b[>4;2m\x1b[>1u"
+    "\x1b[?2004h";
 constexpr std::string_view kReportsOff =
-    "\x1b[?1002l\x1b[?1006l\x1b[?1036r\x1b[>4;0m\x1b[<u";
+    "\x1b[?1002l\x1b[?1006l\x1b[?1036r\x1b[>4;0m\x1b[<u\x1b[?2004l";
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -71,10 +71,10 @@ constexpr TermKeySym kKittyKeypad[] = {
 };
 
 std::optional<TermKeySym> KittyKeypadSym(long codepoint) {
-  const long index = codepoint - kKittyKeypadFirst;
-  if (index < 0 || index >= static_cast<long>(std::size(kKittyKeypad)))
+  if (codepoint < kKittyKeypadFirst ||
+      codepoint - kKittyKeypadFirst >= static_cast<long>(std::size(kKittyKeypad)))
     return std::nullopt;
-  return kKittyKeypad[index];
+  return kKittyKeypad[codepoint - kKittyKeypadFirst];
 }
 
 constexpr KeyCode kF11 = 0x8500;
@@ -141,6 +141,62 @@ std::optional<KeyCode> KeySymCode(TermKeySym sym, int modifiers) {
   return std::nullopt;
 }
 
+// The code page 437 byte a character types; nothing for control
+// characters and characters code page 437 lacks.
+std::optional<uint8_t> TypedByte(char32_t codepoint) {
+  if (codepoint < 0x20 || codepoint == 0x7F)
+    return std::nullopt;
+  if (codepoint < 0x7F)
+    return static_cast<uint8_t>(codepoint);
+  const std::optional<uint8_t> byte = UnicodeToCp437(codepoint);
+  if (!byte || *byte < 0x20 || *byte == 0x7F)
+    return std::nullopt;
+  return byte;
+}
+
+// The lead byte of each longer UTF-8 form (under its mask), its length,
+// and the least character it may carry.
+struct Utf8Form {
+  uint8_t Mask;
+  uint8_t Lead;
+  size_t Length;
+  char32_t Least;
+};
+
+constexpr Utf8Form kUtf8Forms[] = {
+    {0xE0, 0xC0, 2, 0x80},
+    {0xF0, 0xE0, 3, 0x800},
+    {0xF8, 0xF0, 4, 0x10000},
+};
+
+// The character UTF-8 bytes begin with, and how many bytes it takes;
+// nothing, and one byte, where they begin no whole character (a stray
+// continuation byte, a cut or overlong sequence, a surrogate).
+std::optional<char32_t> NextUtf8(std::string_view bytes, size_t& length) {
+  length = 1;
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80)
+    return lead;
+  for (const Utf8Form& form : kUtf8Forms) {
+    if ((lead & form.Mask) != form.Lead)
+      continue;
+    if (bytes.size() < form.Length)
+      return std::nullopt;
+    char32_t c = lead & static_cast<uint8_t>(~form.Mask);
+    for (size_t i = 1; i < form.Length; ++i) {
+      const auto next = static_cast<uint8_t>(bytes[i]);
+      if ((next & 0xC0) != 0x80)
+        return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < form.Least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      return std::nullopt;
+    length = form.Length;
+    return c;
+  }
+  return std::nullopt;
+}
+
 std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
   const bool alt = modifiers & TERMKEY_KEYMOD_ALT;
   const bool ctrl = modifiers & TERMKEY_KEYMOD_CTRL;
@@ -170,8 +226,8 @@ std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
   if (alt || ctrl)
     return std::nullopt;
   const std::optional<uint8_t> byte =
-      UnicodeToCp437(static_cast<char32_t>(codepoint));
-  if (!byte || *byte < 0x20 || *byte == 0x7F)
+      TypedByte(static_cast<char32_t>(codepoint));
+  if (!byte)
     return std::nullopt;
   return CharKeyCode(static_cast<char>(*byte));
 }
@@ -251,4 +307,20 @@ std::optional<TerminalInput> DecodeMouse(TermKeyMouseEvent event,
     default:
       return std::nullopt;
   }
+}
+
+std::string PastedText(std::string_view bytes, bool utf8) {
+  std::string text;
+  while (!bytes.empty()) {
+    size_t length = 1;
+    const std::optional<char32_t> c =
+        utf8 ? NextUtf8(bytes, length)
+             : static_cast<char32_t>(static_cast<uint8_t>(bytes[0]));
+    bytes.remove_prefix(length);
+    if (!c)
+      continue;
+    if (const std::optional<uint8_t> byte = TypedByte(*c))
+      text += static_cast<char>(*byte);
+  }
+  return text;
 }

@@ -5,6 +5,8 @@
 #include <termkey.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "tui/core/event.h"
 #include "tui/terminal/terminal.h"
@@ -28,3 +30,10 @@ std::optional<TerminalInput> DecodeMouse(TermKeyMouseEvent event,
                                          int line,
                                          int col,
                                          int modifiers);
+
+// The text of a paste as the framework takes it: the characters code page
+// 437 has, as its bytes, and no control characters (line ends among them)
+// nor characters it lacks. The bytes are UTF-8, where a byte that begins
+// no whole character is left out, or else, as libtermkey takes them
+// without UTF-8, Latin-1.
+std::string PastedText(std::string_view bytes, bool utf8);

@@ -1,8 +1,10 @@
 #include "tui/terminal/key_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tui/terminal/key_decoder.h"
 
@@ -37,7 +39,9 @@ int FlagsFor(bool utf8) {
 // or function key with modifiers in SS3 form (xterm's keypad in
 // application mode: Ctrl+keypad Enter is ESC O 5 M) would leak its
 // modifiers and final byte as keys: it gets the CSI form where that has
-// one, and goes without its modifiers where not.
+// one, and goes without its modifiers where not. The Linux console's F1
+// to F5 (ESC [ [ A to E) begin with what libtermkey takes for a whole
+// CSI sequence when it comes alone: they go on as they are once whole.
 struct Rewrite {
   std::string_view Pattern;
   std::string (*Into)(std::string_view sequence);
@@ -63,14 +67,68 @@ constexpr Rewrite kRewrites[] = {
          return std::string("\x1bO") + final;
        return "\x1b[1;" + Between(s, 2, 1) + final;
      }},
+    {"\x1b[[*", [](std::string_view s) { return std::string(s); }},
 };
 
-// A rewrite makes a sequence half as long again at most (CSI 8 u, four
-// bytes, becomes six): pushed bytes and what is held, taking no more than
-// half of libtermkey's room, always fit once rewritten.
-constexpr size_t kRoomShare = 2;
 // Longer runs of digits are no report: what is held goes on as it is.
 constexpr size_t kMostHeld = 16;
+
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// How many bytes Push takes at a time while a paste comes: all of them
+// go into the paste, or are left out of it.
+constexpr size_t kPasteRoom = 64 * 1024;
+// A paste whose end does not come (cut off on its way, or a start sent
+// alone) ends this long after its last byte, with what came of it: the
+// terminal takes it as it stands once no byte has come for WaitTimeMs.
+// Until then keys go into the paste.
+constexpr int kPasteWaitMs = 1000;
+
+// What libtermkey 0.22 misreads, or reads past its memory for, so that
+// libtermkey never gets it:
+//
+// ESC followed by more is Alt with the key that follows, read with the
+// start of the buffer moved past the ESC; a key read while that start
+// lies past half the buffer slides the bytes down by half the buffer, and
+// moving the start back goes below the buffer when more than one ESC was
+// passed (ESC ESC ESC and an incomplete sequence 127 bytes into the
+// 256-byte buffer leave the start at -1, and the next push moves bytes
+// from before the buffer). No key begins with more than two ESC bytes: a
+// third in a row is left out.
+constexpr size_t kMostEscapes = 2;
+// The parameters of a CSI sequence go into an array of 16 numbers, which
+// a longer number overflows, added up digit by digit into a long: no key
+// or report has more parameters, or numbers of more digits, than these,
+// and the others are left out.
+constexpr int kMostParams = 16;
+constexpr int kMostDigits = 9;
+// CSI code u (kitty's keys) and CSI 27 ; modifiers ; code ~ (xterm's
+// modifyOtherKeys) look up code in a table without a check, and a
+// parameter left out or empty is read as a negative or from memory never
+// written; the cursor and function keys of CSI form look their final byte
+// up with the leading byte (< = > ?) and the intermediate bytes still in
+// it, far past their table. Such a sequence ends with '@' instead, which
+// no key has.
+constexpr char kNoKeyFinal = '@';
+constexpr std::string_view kCursorFinals = "ABCDEFHPQRSZ";
+// The bytes of an old (X10) mouse report after ESC [ M.
+constexpr int kX10Payload = 3;
+// libtermkey takes a lone C1 CSI byte for ESC [; the program asks no
+// terminal for those, and in UTF-8 a lone one is no character: it is left
+// out.
+constexpr char kC1Csi = '\x9b';
+
+// How many continuation bytes follow a UTF-8 lead byte, for the leads of
+// characters that libtermkey reads whole too; 0 for other bytes.
+int ContinuationsAfter(uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF)
+    return 1;
+  if (byte >= 0xE0 && byte <= 0xEF)
+    return 2;
+  if (byte >= 0xF0 && byte <= 0xF4)
+    return 3;
+  return 0;
+}
 
 enum class Fit { kNone, kStart, kWhole };
 
@@ -95,20 +153,25 @@ Fit FitOf(std::string_view pattern, std::string_view text) {
   return at == text.size() ? Fit::kWhole : Fit::kNone;
 }
 
-// Whether text may begin a sequence to rewrite; the rewritten sequence in
-// into once text is a whole one.
-bool MayBeRewritten(std::string_view text, std::string& into) {
-  bool start = false;
+enum class Held { kOther, kStart, kRewritten, kPasteStart };
+
+// What text, held back, is: the start of a sequence to rewrite or of a
+// paste, a whole sequence rewritten (into holds its new form), the start
+// of a paste, or another sequence.
+Held HeldAs(std::string_view text, std::string& into) {
+  into.clear();
+  if (text == kPasteStart)
+    return Held::kPasteStart;
+  bool start = kPasteStart.starts_with(text);
   for (const Rewrite& rewrite : kRewrites) {
     const Fit fit = FitOf(rewrite.Pattern, text);
     if (fit == Fit::kWhole) {
       into = rewrite.Into(text);
-      return true;
+      return Held::kRewritten;
     }
     start = start || fit == Fit::kStart;
   }
-  into.clear();
-  return start && text.size() <= kMostHeld;
+  return start && text.size() <= kMostHeld ? Held::kStart : Held::kOther;
 }
 
 }  // namespace
@@ -118,7 +181,7 @@ std::unique_ptr<KeyReader> KeyReader::ForTerminal(int fd, bool utf8) {
   if (tk == nullptr)
     return nullptr;
   termkey_hook_terminfo_getstr(tk, HideMisleadingKeys, nullptr);
-  return std::unique_ptr<KeyReader>(new KeyReader(tk));
+  return std::unique_ptr<KeyReader>(new KeyReader(tk, utf8));
 }
 
 std::unique_ptr<KeyReader> KeyReader::ForTermType(const char* term, bool utf8) {
@@ -126,7 +189,7 @@ std::unique_ptr<KeyReader> KeyReader::ForTermType(const char* term, bool utf8) {
   if (tk == nullptr)
     return nullptr;
   termkey_hook_terminfo_getstr(tk, HideMisleadingKeys, nullptr);
-  std::unique_ptr<KeyReader> reader(new KeyReader(tk));
+  std::unique_ptr<KeyReader> reader(new KeyReader(tk, utf8));
   if (!reader->Start())
     return nullptr;
   return reader;
@@ -146,81 +209,266 @@ void KeyReader::Stop() {
 }
 
 size_t KeyReader::Room() const {
-  const size_t room = termkey_get_buffer_remaining(tk_) / kRoomShare;
-  return room > held_.size() ? room - held_.size() : 0;
+  if (paste_ == Paste::kComing)
+    return kPasteRoom;
+  if (paste_ == Paste::kWhole)
+    return 0;
+  const size_t room = termkey_get_buffer_remaining(tk_);
+  const size_t queued = held_.size() + keys_.size();
+  return room > queued ? room - queued : 0;
 }
 
 void KeyReader::Push(std::string_view bytes) {
-  std::string out;
+  Scan(bytes);
+}
+
+void KeyReader::Scan(std::string_view bytes) {
+  while (!bytes.empty()) {
+    switch (paste_) {
+      case Paste::kNone:
+        bytes.remove_prefix(ScanKeys(bytes));
+        break;
+      case Paste::kComing:
+        bytes.remove_prefix(ScanPaste(bytes));
+        break;
+      case Paste::kWhole:
+        after_.append(bytes);
+        return;
+    }
+  }
+}
+
+size_t KeyReader::ScanKeys(std::string_view bytes) {
   std::string rewritten;
-  for (char c : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
     // Terminals send ^H for Backspace (or Ctrl+Backspace); a real Ctrl+H
     // arrives as a modified-key report when those are on. libtermkey
     // makes both Ctrl+h, so the byte becomes DEL, the other Backspace.
     if (c == '\x08')
       c = '\x7f';
     held_ += c;
-    if (MayBeRewritten(held_, rewritten)) {
-      if (!rewritten.empty()) {
-        out += rewritten;
+    switch (HeldAs(held_, rewritten)) {
+      case Held::kStart:
+        continue;
+      case Held::kRewritten:
+        keys_ += rewritten;
         held_.clear();
-      }
-      continue;
+        continue;
+      case Held::kPasteStart:
+        held_.clear();
+        paste_ = Paste::kComing;
+        return i + 1;
+      case Held::kOther:
+        break;
     }
     // What was held is another sequence; the byte that told may begin
     // one to rewrite itself.
     held_.pop_back();
-    out += held_;
+    keys_ += held_;
     held_.assign(1, c);
-    if (!MayBeRewritten(held_, rewritten)) {
-      out += c;
+    if (HeldAs(held_, rewritten) != Held::kStart) {
+      keys_ += c;
       held_.clear();
     }
   }
-  termkey_push_bytes(tk_, out.data(), out.size());
+  return bytes.size();
 }
 
-void KeyReader::Release() {
-  termkey_push_bytes(tk_, held_.data(), held_.size());
-  held_.clear();
-}
-
-KeyReader::Result KeyReader::Next(TerminalInput& input, bool force) {
-  if (force)
-    Release();
-  for (;;) {
-    TermKeyKey key;
-    TermKeyResult result = termkey_getkey(tk_, &key);
-    if (result == TERMKEY_RES_AGAIN) {
-      if (!force)
-        return Result::Incomplete;
-      result = termkey_getkey_force(tk_, &key);
+size_t KeyReader::ScanPaste(std::string_view bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (end_seen_ == 0) {
+      const size_t escape = bytes.find('\x1b', at);
+      Keep(bytes.substr(at, escape - at));
+      if (escape == std::string_view::npos)
+        return bytes.size();
+      at = escape;
     }
-    if (result != TERMKEY_RES_KEY)
-      return held_.empty() ? Result::Nothing : Result::Incomplete;
-
-    if (key.type == TERMKEY_TYPE_MOUSE) {
-      TermKeyMouseEvent event;
-      int button = 0;
-      int line = 0;
-      int col = 0;
-      termkey_interpret_mouse(tk_, &key, &event, &button, &line, &col);
-      if (std::optional<TerminalInput> mouse =
-              DecodeMouse(event, button, line, col, key.modifiers)) {
-        input = *mouse;
-        return Result::Input;
+    if (bytes[at] == kPasteEnd[end_seen_]) {
+      ++at;
+      if (++end_seen_ == kPasteEnd.size()) {
+        end_seen_ = 0;
+        paste_ = Paste::kWhole;
+        return at;
       }
       continue;
     }
-    if (std::optional<KeyDownEvent> down = DecodeKey(key)) {
-      input = TerminalInput{};
-      input.What = TerminalInput::Kind::Key;
-      input.Key = *down;
+    // What began like the end was pasted.
+    Keep(kPasteEnd.substr(0, end_seen_));
+    end_seen_ = 0;
+  }
+  return at;
+}
+
+void KeyReader::Keep(std::string_view pasted) {
+  pasted_.append(pasted.substr(0, kMostPasted - pasted_.size()));
+}
+
+void KeyReader::TakePaste(TerminalInput& input) {
+  input = TerminalInput{};
+  input.What = TerminalInput::Kind::Paste;
+  input.Text = PastedText(pasted_, utf8_);
+  pasted_.clear();
+  end_seen_ = 0;
+  paste_ = Paste::kNone;
+  const std::string after = std::move(after_);
+  after_.clear();
+  Scan(after);
+}
+
+void KeyReader::Release() {
+  keys_ += held_;
+  held_.clear();
+}
+
+void KeyReader::TopUp() {
+  const size_t room = termkey_get_buffer_remaining(tk_);
+  // Once libtermkey has read all it had, what it had matters no more.
+  if (room == termkey_get_buffer_size(tk_))
+    tail_ = Tail{};
+  std::string bytes;
+  size_t used = 0;
+  for (; used < keys_.size() && bytes.size() < room; ++used) {
+    char c = keys_[used];
+    if (Admit(c))
+      bytes += c;
+  }
+  if (!bytes.empty())
+    termkey_push_bytes(tk_, bytes.data(), bytes.size());
+  keys_.erase(0, used);
+}
+
+bool KeyReader::Admit(char& c) {
+  const auto byte = static_cast<uint8_t>(c);
+  // The three bytes of an old mouse report are taken as they are.
+  if (tail_.Payload > 0) {
+    --tail_.Payload;
+    tail_.Escapes = 0;
+    tail_.Utf8Left = 0;
+    return true;
+  }
+  const bool continues = tail_.Utf8Left > 0 && byte >= 0x80 && byte < 0xC0;
+  if (continues) {
+    --tail_.Utf8Left;
+  } else {
+    tail_.Utf8Left = utf8_ ? ContinuationsAfter(byte) : 0;
+    if (c == kC1Csi)
+      return false;
+  }
+
+  const bool afterEscape = tail_.Escapes > 0;
+  if (c == '\x1b') {
+    if (tail_.Escapes == kMostEscapes)
+      return false;
+    ++tail_.Escapes;
+  } else {
+    tail_.Escapes = 0;
+  }
+
+  if (tail_.Csi && byte >= 0x40 && byte < 0x80) {
+    // The final byte, as libtermkey finds it; a '[' after an ESC among the
+    // parameters ends the sequence too, and begins none.
+    const bool empty = tail_.Empty || tail_.Digits == 0;
+    const bool noKey =
+        (c == 'u' && empty) ||
+        (c == '~' && (empty || (tail_.First == 27 && tail_.Params < 3))) ||
+        (tail_.Marked && kCursorFinals.find(c) != std::string_view::npos);
+    if (noKey)
+      c = kNoKeyFinal;
+    // ESC [ M with fewer than three numbers is the old mouse report.
+    const int numbers = tail_.Params - 1 + (tail_.Digits > 0 ? 1 : 0);
+    if (c == 'M' && !tail_.Marked && numbers < 3)
+      tail_.Payload = kX10Payload;
+    tail_.Csi = false;
+    return true;
+  }
+  if (tail_.Csi && !tail_.Ended) {
+    if (byte >= 0x20 && byte < 0x30) {
+      // An intermediate byte: libtermkey reads no further parameters.
+      tail_.Marked = true;
+      tail_.Ended = true;
+    } else if (tail_.Leading && byte >= '<' && byte <= '?') {
+      tail_.Marked = true;
+    } else if (c == ';') {
+      if (tail_.Params == kMostParams)
+        return false;
+      tail_.Empty = tail_.Empty || tail_.Digits == 0;
+      ++tail_.Params;
+      tail_.Digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (tail_.Digits == kMostDigits)
+        return false;
+      ++tail_.Digits;
+      if (tail_.Params == 1)
+        tail_.First = tail_.First * 10 + (c - '0');
+    }
+  }
+  tail_.Leading = false;
+  if (c == '[' && afterEscape) {
+    tail_ = Tail{};
+    tail_.Csi = true;
+    tail_.Leading = true;
+    tail_.Params = 1;
+  }
+  return true;
+}
+
+KeyReader::Result KeyReader::Next(TerminalInput& input, bool force) {
+  for (;;) {
+    if (force && keys_.empty())
+      Release();
+    TopUp();
+    TermKeyKey key;
+    TermKeyResult result = termkey_getkey(tk_, &key);
+    // What came before a paste is whole as it stands, and so is a
+    // sequence that fills libtermkey's buffer.
+    if (result == TERMKEY_RES_AGAIN &&
+        (force || paste_ != Paste::kNone || !keys_.empty()))
+      result = termkey_getkey_force(tk_, &key);
+    if (result == TERMKEY_RES_KEY) {
+      if (Decoded(key, input))
+        return Result::Input;
+      continue;
+    }
+    if (result == TERMKEY_RES_AGAIN)
+      return Result::Incomplete;
+    // libtermkey has given all it had; a paste comes after that.
+    if (paste_ == Paste::kComing && force)
+      paste_ = Paste::kWhole;
+    if (paste_ == Paste::kWhole) {
+      TakePaste(input);
       return Result::Input;
     }
+    const bool idle =
+        paste_ == Paste::kNone && held_.empty() && keys_.empty();
+    return idle ? Result::Nothing : Result::Incomplete;
   }
 }
 
+bool KeyReader::Decoded(const TermKeyKey& key, TerminalInput& input) {
+  if (key.type == TERMKEY_TYPE_MOUSE) {
+    TermKeyMouseEvent event;
+    int button = 0;
+    int line = 0;
+    int col = 0;
+    termkey_interpret_mouse(tk_, &key, &event, &button, &line, &col);
+    std::optional<TerminalInput> mouse =
+        DecodeMouse(event, button, line, col, key.modifiers);
+    if (!mouse)
+      return false;
+    input = std::move(*mouse);
+    return true;
+  }
+  const std::optional<KeyDownEvent> down = DecodeKey(key);
+  if (!down)
+    return false;
+  input = TerminalInput{};
+  input.What = TerminalInput::Kind::Key;
+  input.Key = *down;
+  return true;
+}
+
 int KeyReader::WaitTimeMs() const {
-  return termkey_get_waittime(tk_);
+  return paste_ == Paste::kComing ? kPasteWaitMs : termkey_get_waittime(tk_);
 }

@@ -6,14 +6,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "tui/core/event.h"
 #include "tui/screen/screen_buffer.h"
 
 // What the terminal reports. Mouse reports are raw: double clicks and
-// auto-repeat are made by the framework from their timing.
+// auto-repeat are made by the framework from their timing. A paste is one
+// input, whatever its length.
 struct TerminalInput {
-  enum class Kind : uint8_t { Key, Mouse, Resize, Signal };
+  enum class Kind : uint8_t { Key, Mouse, Resize, Signal, Paste };
   enum class MouseAction : uint8_t { Press, Release, Move, WheelUp, WheelDown };
 
   Kind What = Kind::Key;
@@ -25,6 +27,8 @@ struct TerminalInput {
     uint8_t ShiftState = 0;
   } Mouse;
   int Signal = 0;  // SIGTERM, SIGHUP or SIGINT for Kind::Signal
+  // Kind::Paste: code page 437, without control characters.
+  std::string Text;
 };
 
 class Terminal {

@@ -1,6 +1,8 @@
 #include "tui/widgets/desktop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tui/widgets/background.h"
@@ -12,10 +14,10 @@ bool Tileable(const TView* v) {
   return (v->Options & ofTileable) && (v->State & sfVisible);
 }
 
-// The tileable windows, front to back.
-std::vector<TView*> TileableViews(const TGroup& g) {
+// The tileable windows, front to back; no more than most of them.
+std::vector<TView*> TileableViews(const TGroup& g, size_t most = SIZE_MAX) {
   std::vector<TView*> views;
-  for (int i = g.SubViewCount() - 1; i >= 0; --i) {
+  for (int i = g.SubViewCount() - 1; i >= 0 && views.size() < most; --i) {
     if (Tileable(g.SubViewAt(i)))
       views.push_back(g.SubViewAt(i));
   }
@@ -125,13 +127,23 @@ void TDesktop::Tile(const TRect& r) {
 }
 
 void TDesktop::Cascade(const TRect& r) {
-  const std::vector<TView*> views = TileableViews(*this);
-  const int n = static_cast<int>(views.size());
-  if (n == 0)
+  // The smallest size of the window in front tells how many steps fit; the
+  // windows are counted no further than one past that, so a desktop of
+  // more windows than fit costs what fits.
+  const std::vector<TView*> front = TileableViews(*this, 1);
+  if (front.empty())
     return;
   TPoint min, max;
-  views.front()->SizeLimits(min, max);
-  if (min.x > r.Width() - n || min.y > r.Height() - n) {
+  front.front()->SizeLimits(min, max);
+  const int fit = std::min(r.Width() - min.x, r.Height() - min.y);
+  if (fit < 1) {
+    TileError();
+    return;
+  }
+  const std::vector<TView*> views =
+      TileableViews(*this, static_cast<size_t>(fit) + 1);
+  const int n = static_cast<int>(views.size());
+  if (n > fit) {
     TileError();
     return;
   }

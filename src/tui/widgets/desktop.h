@@ -12,6 +12,13 @@ inline constexpr uint8_t kDesktopPattern = 176;
 
 class TDesktop : public TGroup {
  public:
+  // The most views a desktop holds, its background and windows together:
+  // TProgram::InsertWindow refuses a window beyond it, a desktop stores no
+  // more and a stored one that claims more is damaged. A count of its
+  // windows fits in 16 bits even while a desktop is loaded to replace
+  // another.
+  static constexpr int kMaxViews = 16'384;
+
   explicit TDesktop(const TRect& bounds);
 
   void HandleEvent(TEvent& event) override;

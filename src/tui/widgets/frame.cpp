@@ -229,8 +229,10 @@ void TFrame::Draw() {
 
 void TFrame::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
+  if (event.What != evMouseDown)
+    return;
   auto* window = dynamic_cast<TWindow*>(Owner);
-  if (event.What != evMouseDown || window == nullptr)
+  if (window == nullptr)
     return;
   const TPoint p = MakeLocal(event.Mouse.Where);
   const uint8_t flags = window->Flags;

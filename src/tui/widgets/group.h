@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "tui/widgets/view.h"
@@ -71,13 +72,25 @@ class TGroup : public TView {
   // is in insertion order unless the Z-order was changed.
   int SubViewCount() const { return static_cast<int>(subViews_.size()); }
   TView* SubViewAt(int index) const { return subViews_[index].View; }
-  // -1 when view is not a sub-view.
+  // -1 when view is not a sub-view. Looks from the front, so a view near
+  // it is found at once.
   int IndexOf(const TView* view) const;
   // The view in front of all others, or null.
   TView* Front() const;
   // The first sub-view, front to back, for which test holds.
   TView* FirstThat(const std::function<bool(TView*)>& test) const;
+  // Each sub-view, front to back; a view that leaves the group on the way
+  // (closed by an action) is passed over.
   void ForEach(const std::function<void(TView*)>& action) const;
+  // The visible sub-views that show some of themselves in the group, back
+  // to front. In a group of many sub-views on screen these are the ones
+  // not covered whole by views in front, found from the cells of the group
+  // rather than from every view; otherwise every visible one.
+  std::vector<TView*> ShownSubViews() const;
+  // Whether view, a sub-view, cannot show at p, a point of the group inside
+  // its extent: a visible sub-view in front of it covers p, or p lies
+  // outside what of the group can reach the screen.
+  bool CoveredAt(const TView* view, TPoint p) const;
 
   void SetCurrent(TView* p, SelectMode mode);
   // Makes the frontmost visible, selectable sub-view the current one.
@@ -86,7 +99,7 @@ class TGroup : public TView {
   // wrapping around.
   void SelectNext(bool forwards);
   bool FocusNext(bool forwards);
-  // Draws every sub-view again.
+  // Draws every sub-view that can show again.
   void Redraw();
 
   TView* Current = nullptr;
@@ -105,11 +118,71 @@ class TGroup : public TView {
     std::unique_ptr<TView> Owned;
   };
 
+  // Which visible sub-view shows at each cell of the group that can reach
+  // the screen (its clip rectangle), and which of those cells lie in the
+  // shadow of a view in front of the one shown there. A group of many
+  // sub-views keeps one, so that a write, the hardware cursor and the
+  // question whether a view shows at all look at cells, not at every view
+  // in front. It is made again when first needed after a change that can
+  // uncover cells; a view brought in front of all others is painted over
+  // it instead.
+  struct Cover {
+    bool Valid = false;
+    // The cells mapped, in the group's coordinates.
+    TRect Area;
+    std::vector<TView*> Shown;
+    std::vector<uint8_t> Shadowed;
+    // Changes each time the map is made again: a view that showed in it
+    // carries the same stamp, and its place front to back as its layer.
+    uint32_t Stamp = 0;
+    int32_t FrontLayer = 0;
+  };
+
   void Place(SubView subView, TView* target);
   void MoveInOrder(TView* view, TView* target);
   TView* FindNext(bool forwards) const;
   // Drops a sub-view that is being destroyed, without touching it.
   void ForgetView(TView* view);
+  // A sub-view that leaves while walks over copies of the sub-views run.
+  void Left(TView* view);
+  // Calls visit for each sub-view, front to back, over a copy of them, and
+  // passes over those that leave the group meanwhile; stops when visit
+  // returns false.
+  template <class Visit>
+  void WalkFrontToBack(Visit&& visit) const;
+
+  // Whether the group looks up its cells in a cover map.
+  bool Mapped() const;
+  // The map, made again first when it is out of date.
+  const Cover& MappedCover() const;
+  void BuildCover() const;
+  // Paints view, in front of all others, over a map that is up to date.
+  void PaintCover(TView* view) const;
+  // A sub-view moved, changed size, was hidden or sent back, or left.
+  void CoverChanged() { cover_.Valid = false; }
+  // A sub-view came into view or to the front, or began to cast a shadow;
+  // nothing else changed.
+  void CoverGained(TView* view);
+  // Whether some of view, a sub-view, can show in the group.
+  bool Shows(const TView* view) const;
+  // Marks, among the cells from lo to hi of a line that view writes at pos
+  // (in the group's coordinates), those a view in front covers and those
+  // in the shadow of one.
+  void MarkCovered(const TView* view,
+                   TPoint pos,
+                   int lo,
+                   int hi,
+                   bool* hidden,
+                   bool* shadowed) const;
+  // Draws the sub-views that can show inside area, back to front.
+  void DrawSubViewsIn(const TRect& area);
+  // The sub-views shown inside area of a cover map, back to front.
+  std::vector<TView*> ShownIn(const Cover& cover, const TRect& area) const;
 
   std::vector<SubView> subViews_;
+  // Walks over copies of the sub-views under way, and the views that left
+  // the group since the first of them began.
+  mutable int walks_ = 0;
+  mutable std::unordered_set<const TView*> leftDuringWalks_;
+  mutable Cover cover_;
 };

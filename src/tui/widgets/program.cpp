@@ -36,6 +36,8 @@ TProgram::TProgram(Terminal& terminal, const Parts& parts)
   }
   if (Desktop != nullptr)
     SetCurrent(Desktop, SelectMode::Normal);
+  GetCommands(toldCommands_);
+  viewsMadeWhenTold_ = ViewsMade();
   DrawView();
 }
 
@@ -146,6 +148,11 @@ TEvent TProgram::EventOf(const TerminalInput& input) {
     case TerminalInput::Kind::Signal:
       EndBySignal(input.Signal);
       break;
+    case TerminalInput::Kind::Paste:
+      pasted_ = input.Text;
+      event.What = evPaste;
+      event.Paste.Text = pasted_;
+      break;
   }
   return event;
 }
@@ -170,6 +177,7 @@ std::optional<KeyDownEvent> TProgram::PollKey(int timeoutMs) {
       break;
     case TerminalInput::Kind::Mouse:
     case TerminalInput::Kind::Resize:
+    case TerminalInput::Kind::Paste:
       held_.push_back(*input);
       break;
   }
@@ -200,8 +208,16 @@ void TProgram::Idle() {
     StatusLine->Update();
   if (CommandSetChanged) {
     CommandSetChanged = false;
-    Message(this, evBroadcast, cmCommandSetChanged, nullptr);
+    TCommandSet now;
+    GetCommands(now);
+    if (now != toldCommands_ || ViewsMade() != viewsMadeWhenTold_) {
+      toldCommands_ = now;
+      Message(this, evBroadcast, cmCommandSetChanged, nullptr);
+    }
   }
+  // Every view there is now knows the set: views made from here on are
+  // made with it, until it changes.
+  viewsMadeWhenTold_ = ViewsMade();
 }
 
 void TProgram::OutOfMemory() {}
@@ -217,9 +233,10 @@ std::unique_ptr<TView> TProgram::ValidView(std::unique_ptr<TView> view) {
 }
 
 TWindow* TProgram::InsertWindow(std::unique_ptr<TWindow> window) {
+  if (Desktop == nullptr || Desktop->SubViewCount() >= TDesktop::kMaxViews)
+    return nullptr;
   std::unique_ptr<TView> valid = ValidView(std::move(window));
-  if (valid == nullptr || Desktop == nullptr ||
-      !Desktop->Valid(cmReleasedFocus))
+  if (valid == nullptr || !Desktop->Valid(cmReleasedFocus))
     return nullptr;
   auto* w = static_cast<TWindow*>(valid.get());
   Desktop->InsertBefore(std::move(valid), Desktop->Front());

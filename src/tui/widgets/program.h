@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "tui/terminal/terminal.h"
 #include "tui/widgets/group.h"
@@ -57,7 +58,11 @@ class TProgram : public TGroup {
   // Runs the modal loop until cmQuit is accepted.
   virtual void Run();
   // Runs whenever no event is waiting, before the screen is shown and the
-  // program waits.
+  // program waits: the status line follows the help context, and a
+  // changed command set is broadcast as cmCommandSetChanged, unless it
+  // changed back to the set the views were last told of and no view was
+  // made since (a window that takes the focus from another turns the
+  // window commands off and on again, and every view would hear of it).
   virtual void Idle();
   // Called when a view could not be made, or an event could not be
   // handled, for lack of memory; does nothing here.
@@ -70,7 +75,8 @@ class TProgram : public TGroup {
   // Valid(cmValid) fails, which is destroyed.
   std::unique_ptr<TView> ValidView(std::unique_ptr<TView> view);
   // Puts a valid window on the desktop, in front and selected; destroys it
-  // and returns null when it is not valid or the focus cannot move.
+  // and returns null when it is not valid, the focus cannot move or the
+  // desktop holds TDesktop::kMaxViews views already.
   TWindow* InsertWindow(std::unique_ptr<TWindow> window);
   // Runs a dialog modally on the desktop with data as its record (set
   // before, read back unless cancelled), destroys it and returns the
@@ -84,7 +90,7 @@ class TProgram : public TGroup {
   void FlushScreen();
   // For work that runs outside the event loop and lets the user stop it:
   // the next key typed within timeoutMs, or nothing. Other input (mouse
-  // reports, size changes) is kept, in order, for the event loop; a
+  // reports, size changes, pastes) is kept, in order, for the event loop; a
   // termination signal is handled at once, as the event loop would.
   std::optional<KeyDownEvent> PollKey(int timeoutMs);
   // Gives the terminal back for an outside program, and takes it again.
@@ -118,5 +124,11 @@ class TProgram : public TGroup {
   std::deque<TEvent> pending_;
   // Input that arrived while PollKey looked for keys.
   std::deque<TerminalInput> held_;
+  // The text of the last paste, which its event points to.
+  std::string pasted_;
   bool color_ = true;
+  // The command set the views were last told of, and the count of views
+  // made by then.
+  TCommandSet toldCommands_;
+  uint64_t viewsMadeWhenTold_ = 0;
 };

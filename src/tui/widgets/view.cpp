@@ -9,6 +9,7 @@
 TRect TView::drawClip_(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
 TView* TView::topView_ = nullptr;
 bool TView::CommandSetChanged = false;
+uint64_t TView::viewsMade_ = 0;
 
 namespace {
 
@@ -38,7 +39,9 @@ std::vector<std::unique_ptr<TView>>& Destroyed() {
 TCommandSet TView::curCommandSet_ = InitialCommands();
 
 TView::TView(const TRect& bounds)
-    : Origin(bounds.a), Size(bounds.b - bounds.a), placement_{bounds, {}} {}
+    : Origin(bounds.a), Size(bounds.b - bounds.a), placement_{bounds, {}} {
+  ++viewsMade_;
+}
 
 TView::~TView() {
   if (Owner != nullptr)
@@ -63,12 +66,20 @@ void TView::HandleEvent(TEvent& event) {
 
 void TView::SetState(uint16_t state, bool enable) {
   const TRect before = GetBounds();
+  const uint16_t was = State;
   if (enable)
     State |= state;
   else
     State &= ~state;
   if (Owner == nullptr)
     return;
+  // What the owner shows where changes before anything is drawn again.
+  if ((was ^ State) & (sfVisible | sfShadow)) {
+    if (enable)
+      Owner->CoverGained(this);
+    else
+      Owner->CoverChanged();
+  }
   switch (state) {
     case sfVisible:
       if (enable) {
@@ -102,6 +113,8 @@ bool TView::Valid(Command) {
 }
 
 void TView::ChangeBounds(const TRect& bounds) {
+  if (Owner != nullptr && bounds != GetBounds())
+    Owner->CoverChanged();
   Origin = bounds.a;
   Size = bounds.b - bounds.a;
   DrawView();
@@ -398,8 +411,10 @@ void TView::PutInFrontOf(TView* target) {
   const int to = target != nullptr ? Owner->IndexOf(target) + 1 : 0;
   if (to != from && to != from + 1) {
     Owner->MoveInOrder(this, target);
+    // A view brought forward draws over what is now behind it, and its
+    // shadow falls on that too.
     if (State & sfVisible) {
-      if (to > from)
+      if (to > from && !(State & sfShadow))
         DrawView();
       else
         DrawUnderView(GetBounds());
@@ -409,16 +424,36 @@ void TView::PutInFrontOf(TView* target) {
     Owner->ResetCurrent();
 }
 
+namespace {
+
+// The group at the top of view's owners, or view itself when it is a
+// group without an owner; null when the top is no group.
+const TGroup* RootOf(const TView* view) {
+  if (view->Owner == nullptr)
+    return dynamic_cast<const TGroup*>(view);
+  const TGroup* root = view->Owner;
+  while (root->Owner != nullptr)
+    root = root->Owner;
+  return root;
+}
+
+}  // namespace
+
 bool TView::Exposed() const {
-  const TView* v = this;
-  for (;; v = v->Owner) {
+  for (const TView* v = this; v != nullptr; v = v->Owner) {
     if (!(v->State & sfVisible))
       return false;
-    if (v->Owner == nullptr)
-      break;
   }
-  const auto* root = dynamic_cast<const TGroup*>(v);
-  return root != nullptr && root->Buffer != nullptr;
+  const TGroup* root = RootOf(this);
+  if (root == nullptr || root->Buffer == nullptr)
+    return false;
+  // Only then the cover maps, which a desktop not yet on screen need not
+  // make.
+  for (const TView* v = this; v->Owner != nullptr; v = v->Owner) {
+    if (!v->Owner->Shows(v))
+      return false;
+  }
+  return true;
 }
 
 TView* TView::TopView() {
@@ -431,25 +466,26 @@ TView* TView::TopView() {
 }
 
 void TView::DrawView() {
-  if (Exposed())
+  // Nothing can reach the screen while a group has closed the clip to draw
+  // itself once afterwards.
+  if (!drawClip_.Empty() && Exposed())
     Draw();
 }
 
 void TView::DrawUnderView(const TRect& oldBounds) {
-  if (Owner == nullptr)
+  if (Owner == nullptr || !Owner->Exposed())
     return;
   TRect area = oldBounds;
   area.Union(GetBounds());
   // Shadows fall right and down of a view; redraw them with it.
   area.b += kShadowSize;
   const TPoint origin = Owner->MakeGlobal({0, 0});
-  area.Move(origin.x, origin.y);
+  TRect onScreen = area;
+  onScreen.Move(origin.x, origin.y);
   const TRect saved = drawClip_;
-  drawClip_.Intersect(area);
-  if (!drawClip_.Empty()) {
-    for (int i = 0; i < Owner->SubViewCount(); ++i)
-      Owner->SubViewAt(i)->DrawView();
-  }
+  drawClip_.Intersect(onScreen);
+  if (!drawClip_.Empty())
+    Owner->DrawSubViewsIn(area);
   drawClip_ = saved;
 }
 
@@ -480,19 +516,36 @@ void TView::WriteCells(int x, int y, int count, const TScreenCell* cells) {
   if (count <= 0 || y < 0 || y >= Size.y)
     return;
   int lo = std::max(0, -x);
-  int hi = std::min(count, Size.x - x);
+  int hi = std::min({count, Size.x - x, kMaxViewWidth});
+  if (lo >= hi)
+    return;
+  // Where the line lands on the screen, and whether it can: the screen and
+  // the clip are looked at before any view in front is.
+  TPoint onScreen{x, y};
+  for (const TView* v = this; v != nullptr; v = v->Owner) {
+    if (!(v->State & sfVisible))
+      return;
+    onScreen += v->Origin;
+  }
+  const TGroup* root = RootOf(this);
+  if (root == nullptr || root->Buffer == nullptr)
+    return;
+  TScreenBuffer& screen = *root->Buffer;
+  if (onScreen.y < std::max(0, drawClip_.a.y) ||
+      onScreen.y >= std::min(screen.Height(), drawClip_.b.y))
+    return;
+  lo = std::max({lo, -onScreen.x, drawClip_.a.x - onScreen.x});
+  hi = std::min({hi, screen.Width() - onScreen.x, drawClip_.b.x - onScreen.x});
   if (lo >= hi)
     return;
   // Cells covered by views in front are dropped; cells in the shadow of
-  // one are darkened.
-  bool hidden[kMaxViewWidth] = {};
-  bool shadowed[kMaxViewWidth] = {};
-  hi = std::min(hi, kMaxViewWidth);
+  // one are darkened. Only the cells from lo to hi are ever looked at.
+  bool hidden[kMaxViewWidth];
+  bool shadowed[kMaxViewWidth];
+  std::fill(hidden + lo, hidden + hi, false);
+  std::fill(shadowed + lo, shadowed + hi, false);
   TPoint pos{x, y};
-  const TView* v = this;
-  for (; v->Owner != nullptr; v = v->Owner) {
-    if (!(v->State & sfVisible))
-      return;
+  for (const TView* v = this; v->Owner != nullptr; v = v->Owner) {
     const TGroup* g = v->Owner;
     pos += v->Origin;
     // Clipped first, so that a line far wider than its owners costs what
@@ -501,43 +554,15 @@ void TView::WriteCells(int x, int y, int count, const TScreenCell* cells) {
     hi = std::min(hi, g->Size.x - pos.x);
     if (lo >= hi || pos.y < 0 || pos.y >= g->Size.y)
       return;
-    for (int j = g->IndexOf(v) + 1; j < g->SubViewCount(); ++j) {
-      const TView* front = g->SubViewAt(j);
-      if (!(front->State & sfVisible))
-        continue;
-      const TRect r = front->GetBounds();
-      if (pos.y >= r.a.y && pos.y < r.b.y) {
-        for (int i = std::max(lo, r.a.x - pos.x);
-             i < std::min(hi, r.b.x - pos.x); ++i)
-          hidden[i] = true;
-      }
-      if (front->State & sfShadow) {
-        const TRect s(r.a + kShadowSize, r.b + kShadowSize);
-        if (pos.y >= s.a.y && pos.y < s.b.y) {
-          for (int i = std::max(lo, s.a.x - pos.x);
-               i < std::min(hi, s.b.x - pos.x); ++i)
-            shadowed[i] = true;
-        }
-      }
-    }
+    g->MarkCovered(v, pos, lo, hi, hidden, shadowed);
   }
-  const auto* root = dynamic_cast<const TGroup*>(v);
-  if (root == nullptr || root->Buffer == nullptr || !(root->State & sfVisible))
-    return;
-  TScreenBuffer& screen = *root->Buffer;
-  pos += root->Origin;
-  if (pos.y < drawClip_.a.y || pos.y >= drawClip_.b.y || pos.y < 0 ||
-      pos.y >= screen.Height())
-    return;
-  lo = std::max({lo, -pos.x, drawClip_.a.x - pos.x});
-  hi = std::min({hi, screen.Width() - pos.x, drawClip_.b.x - pos.x});
   for (int i = lo; i < hi; ++i) {
     if (hidden[i])
       continue;
     TScreenCell cell = cells[i];
     if (shadowed[i])
       cell.Attr = kShadowAttr;
-    screen.At(pos.x + i, pos.y) = cell;
+    screen.At(onScreen.x + i, onScreen.y) = cell;
   }
 }
 
@@ -675,13 +700,8 @@ TCursorState FindCursor(TView* root) {
       return hidden;
     pos += c->Origin;
     const TGroup* g = c->Owner;
-    if (!g->GetExtent().Contains(pos))
+    if (!g->GetExtent().Contains(pos) || g->CoveredAt(c, pos))
       return hidden;
-    for (int j = g->IndexOf(c) + 1; j < g->SubViewCount(); ++j) {
-      const TView* front = g->SubViewAt(j);
-      if ((front->State & sfVisible) && front->GetBounds().Contains(pos))
-        return hidden;
-    }
   }
   TCursorState state;
   state.Where = pos + root->Origin;

@@ -165,7 +165,9 @@ class TView : public TStreamable {
   // Puts the view in the owner's Z-order just in front of target (behind
   // everything when target is null).
   void PutInFrontOf(TView* target);
-  // Whether any part of the view can show on screen.
+  // Whether any part of the view can show on screen: it and its owners are
+  // visible, the root has a screen, and in an owner that keeps a cover map
+  // not all of it is covered by views in front.
   bool Exposed() const;
   // The modal view that receives events now: the one the innermost
   // ExecView runs, else the nearest modal owner.
@@ -206,6 +208,9 @@ class TView : public TStreamable {
   // Set whenever the enabled set changes; the application's Idle clears it
   // and tells the menu bar and the status line.
   static bool CommandSetChanged;
+  // How many views have been made so far: a view takes the enabled set as
+  // it is when it is made.
+  static uint64_t ViewsMade() { return viewsMade_; }
 
   // Where a view casts its shadow, and the attribute of shadowed cells.
   static constexpr TPoint kShadowSize{2, 1};
@@ -234,10 +239,15 @@ class TView : public TStreamable {
   static TRect drawClip_;
   static TCommandSet curCommandSet_;
   static TView* topView_;
+  static uint64_t viewsMade_;
 
   // Set by Locate (which a drag that changes nothing undoes) and by the
   // group that takes the view in.
   TPlacement placement_;
+  // Where the view stands in its owner's cover map: the map's stamp when
+  // it showed some of itself there, and its layer, counted from the front.
+  uint32_t coverStamp_ = 0;
+  int32_t coverLayer_ = 0;
 
   void WriteCells(int x, int y, int count, const TScreenCell* cells);
   uint8_t MapColor(uint8_t color) const;

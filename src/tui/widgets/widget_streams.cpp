@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
 #include "tui/widgets/background.h"
 #include "tui/widgets/desktop.h"
@@ -47,6 +48,45 @@ void PutRect(TStream& s, const TRect& r) {
   PutInt16(s, r.a.y);
   PutInt16(s, r.b.x);
   PutInt16(s, r.b.y);
+}
+
+// The most sub-views group's stored form holds.
+int StoredLimit(const TGroup& group) {
+  return dynamic_cast<const TDesktop*>(&group) != nullptr ? TDesktop::kMaxViews
+                                                          : kMaxStoredSubViews;
+}
+
+// The sub-views group's stored form holds, back to front: all of them
+// when they fit, else the front-most that fit with the current one and a
+// desktop's background, which the group's references name, among them.
+std::vector<const TView*> StoredSubViews(const TGroup& group) {
+  const int count = group.SubViewCount();
+  const int limit = StoredLimit(group);
+  std::vector<const TView*> stored;
+  if (count <= limit) {
+    for (int i = 0; i < count; ++i)
+      stored.push_back(group.SubViewAt(i));
+    return stored;
+  }
+  const auto* desktop = dynamic_cast<const TDesktop*>(&group);
+  const TView* background = desktop != nullptr ? desktop->Background : nullptr;
+  auto named = [&](const TView* v) {
+    return v == group.Current || v == background;
+  };
+  int room = limit;
+  for (int i = 0; i < count; ++i)
+    room -= named(group.SubViewAt(i)) ? 1 : 0;
+  for (int i = count - 1; i >= 0; --i) {
+    const TView* view = group.SubViewAt(i);
+    if (named(view)) {
+      stored.push_back(view);
+    } else if (room > 0) {
+      stored.push_back(view);
+      --room;
+    }
+  }
+  std::reverse(stored.begin(), stored.end());
+  return stored;
 }
 
 TRect GetRect(TStream& s) {
@@ -185,15 +225,15 @@ void LoadViewInto(TStream& s, TView& view) {
 
 void StoreGroup(TStream& s, const TGroup& group) {
   StoreView(s, group);
-  const int count = group.SubViewCount();
-  if (count > UINT16_MAX) {
-    s.Error(stPutError);
-    return;
-  }
-  s.Write16(static_cast<uint16_t>(count));
-  for (int i = 0; i < count; ++i)
-    s.Put(group.SubViewAt(i));
+  const std::vector<const TView*> stored = StoredSubViews(group);
+  s.Write16(static_cast<uint16_t>(stored.size()));
+  for (const TView* view : stored)
+    s.Put(view);
   PutSubViewRef(s, group, group.Current);
+}
+
+int SubViewsLeftOut(const TGroup& group) {
+  return std::max(0, group.SubViewCount() - StoredLimit(group));
 }
 
 void LoadGroupInto(TStream& s, TGroup& group) {
@@ -204,6 +244,8 @@ void LoadGroupInto(TStream& s, TGroup& group) {
   const size_t count = s.Read16();
   if (count > s.Remaining() / kMinStoredObject)
     s.Error(stReadError);
+  else if (count > static_cast<size_t>(StoredLimit(group)))
+    s.Error(stFormatError);
   for (size_t i = 0; i < count && s.Ok(); ++i) {
     std::unique_ptr<TView> view = s.GetAs<TView>();
     if (view == nullptr) {
@@ -312,12 +354,23 @@ void LoadDesktopInto(TStream& s, TDesktop& desktop) {
 }
 
 void PutSubViewRef(TStream& s, const TGroup& group, const TView* view) {
-  const int index = view != nullptr ? group.IndexOf(view) : -1;
-  if (view != nullptr && (index < 0 || index >= UINT16_MAX)) {
+  if (view == nullptr) {
+    s.Write16(0);
+    return;
+  }
+  const int index = group.IndexOf(view);
+  if (index < 0) {
     s.Error(stPutError);
     return;
   }
-  s.Write16(static_cast<uint16_t>(index + 1));
+  if (group.SubViewCount() <= StoredLimit(group)) {
+    s.Write16(static_cast<uint16_t>(index + 1));
+    return;
+  }
+  const std::vector<const TView*> stored = StoredSubViews(group);
+  const auto at = std::find(stored.begin(), stored.end(), view);
+  s.Write16(
+      at == stored.end() ? 0 : static_cast<uint16_t>(at - stored.begin() + 1));
 }
 
 TView* GetSubViewRef(TStream& s, const TGroup& group) {

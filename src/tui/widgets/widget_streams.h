@@ -15,13 +15,20 @@
 //   desktop:    group, Background as a reference, TileColumnsFirst (8)
 //
 // A sub-view reference is the 1-based index of the view among its group's
-// sub-views, 0 for none (16). The state flags that describe a running
+// stored sub-views, 0 for none (16). The state flags that describe a running
 // program (active, selected, focused, modal, dragging, exposed) are neither
 // stored nor taken from a stream: the group that loads a view makes it
 // current, and the view becomes active when it is shown in an active owner.
 // Loaded bounds (a view's and a window's ZoomRect) are brought within what
 // a screen can have: sides of at most kMaxViewWidth cells, origins at most
 // that far from the owner's; a negative size is a stFormatError.
+//
+// A group stores at most kMaxStoredSubViews sub-views, a desktop at most
+// TDesktop::kMaxViews; one that holds more stores the front-most that fit,
+// with its current view (and a desktop its background) among them, and a
+// reference to a view left out is none. A stored count beyond that, or
+// beyond what the bytes left could hold, is damage: stFormatError or
+// stReadError.
 //
 // A program's own view classes store their base class with the Store...
 // function and then their own fields, and load in the same order into an
@@ -68,6 +75,14 @@ void StoreBackground(TStream& s, const TBackground& background);
 void LoadBackgroundInto(TStream& s, TBackground& background);
 void StoreDesktop(TStream& s, const TDesktop& desktop);
 void LoadDesktopInto(TStream& s, TDesktop& desktop);
+
+// The most sub-views a group's stored form holds: the count and the
+// references are 16 bits.
+inline constexpr int kMaxStoredSubViews = UINT16_MAX;
+
+// How many of group's sub-views its stored form leaves out, 0 when it is
+// stored whole; whoever stores a desktop can tell the user.
+int SubViewsLeftOut(const TGroup& group);
 
 // A reference to view, a sub-view of group or null; another view raises
 // stPutError.
