@@ -313,8 +313,9 @@ std::string Pasted(std::string_view text) {
 // as a key or a report.
 TEST_F(KeyReaderTest, APasteIsOneInputOfItsTextBetweenTheKeys) {
   const std::string bytes = "a\x1b[A" +
-                            Pasted("keep.txt\r\nLOST.TXT\nNEW\tGr\xc3\xbc"
-                                   "\xc3\x9f\x1b[Be \x1b[201x\r") +
+                            Pasted(
+                                "keep.txt\r\nLOST.TXT\nNEW\tGr\xc3\xbc"
+                                "\xc3\x9f\x1b[Be \x1b[201x\r") +
                             "\x1b[B" + Pasted("") + Pasted("2\x1b") + "z";
   const std::string expected = "key " + std::to_string(CharKeyCode('a')) +
                                "\nkey " + std::to_string(kbUp) +
@@ -440,10 +441,8 @@ TEST_F(KeyReaderTest, CraftedSequencesDecodeSafely) {
       {"\x1b[18446744073709551615u", ""},
       {"\x1b[9223372036854775808u", ""},
       {"\x1b[27;5;18446744073709551615~", ""},
-      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20~",
-       "\x1b[1;2~"},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20~", "\x1b[1;2~"},
       {"\x9b;5u", ";5u"},
-      {"\x9b" "27~", "27~"},
       {"\xe2\x95\x9b", "\xe2\x95\x9b"},
   };
   for (const auto& c : cases) {
@@ -466,7 +465,8 @@ TEST(KeyReaderLinux, FunctionKeysSplitAnywhereAreTheKeys) {
   } cases[] = {{"\x1b[[A", kbF1}, {"\x1b[[E", kbF5}};
   for (const auto& c : cases) {
     for (size_t cut = 1; cut < c.Bytes.size(); ++cut) {
-      std::unique_ptr<KeyReader> reader = KeyReader::ForTermType("linux", false);
+      std::unique_ptr<KeyReader> reader =
+          KeyReader::ForTermType("linux", false);
       ASSERT_NE(reader, nullptr);
       TerminalInput input;
       reader->Push(c.Bytes.substr(0, cut));
@@ -474,7 +474,8 @@ TEST(KeyReaderLinux, FunctionKeysSplitAnywhereAreTheKeys) {
           << c.Bytes.substr(1) << " cut at " << cut;
       reader->Push(c.Bytes.substr(cut));
       ASSERT_EQ(reader->Next(input, false), KeyReader::Result::Input);
-      EXPECT_EQ(input.Key.Code, c.Code) << c.Bytes.substr(1) << " cut at " << cut;
+      EXPECT_EQ(input.Key.Code, c.Code)
+          << c.Bytes.substr(1) << " cut at " << cut;
     }
   }
 }

@@ -137,12 +137,12 @@ TEST(PasteModes, EveryWayOutSwitchesBracketedPasteOff) {
 TEST(PasteModes, AStopSwitchesItOffUntilTheProgramGoesOn) {
   QuirvaneRun run;
   run.Write("CAT.QVN", kCatalog);
-  e2e::Session s({.Argv = {"bash", "--norc", "--noprofile", "--noediting",
-                           "-i"},
-                  .Env = {{"PS1", "$ "},
-                          {"HISTFILE", "/dev/null"},
-                          {"SETTING", run.Dir()}},
-                  .WorkDir = run.Dir()});
+  e2e::Session s(
+      {.Argv = {"bash", "--norc", "--noprofile", "--noediting", "-i"},
+       .Env = {{"PS1", "$ "},
+               {"HISTFILE", "/dev/null"},
+               {"SETTING", run.Dir()}},
+       .WorkDir = run.Dir()});
   ASSERT_TRUE(s.WaitForText("$"));
   ASSERT_TRUE(s.Type(std::string(QUIRVANE_PATH) + " CAT\r"));
   ASSERT_TRUE(s.WaitForText(test::kMenuBarLabel));

@@ -72,7 +72,8 @@ constexpr TermKeySym kKittyKeypad[] = {
 
 std::optional<TermKeySym> KittyKeypadSym(long codepoint) {
   if (codepoint < kKittyKeypadFirst ||
-      codepoint - kKittyKeypadFirst >= static_cast<long>(std::size(kKittyKeypad)))
+      codepoint - kKittyKeypadFirst >=
+          static_cast<long>(std::size(kKittyKeypad)))
     return std::nullopt;
   return kKittyKeypad[codepoint - kKittyKeypadFirst];
 }

@@ -96,10 +96,10 @@ constexpr int kPasteWaitMs = 1000;
 // from before the buffer). No key begins with more than two ESC bytes: a
 // third in a row is left out.
 constexpr size_t kMostEscapes = 2;
-// The parameters of a CSI sequence go into an array of 16 numbers, which
-// a longer number overflows, added up digit by digit into a long: no key
-// or report has more parameters, or numbers of more digits, than these,
-// and the others are left out.
+// libtermkey keeps 16 parameters of a CSI sequence, each added up digit
+// by digit into a long that overflows past 18 digits: no key or report
+// has more parameters, or numbers of more digits, than these, and the
+// others are left out.
 constexpr int kMostParams = 16;
 constexpr int kMostDigits = 9;
 // CSI code u (kitty's keys) and CSI 27 ; modifiers ; code ~ (xterm's
@@ -440,8 +440,7 @@ KeyReader::Result KeyReader::Next(TerminalInput& input, bool force) {
       TakePaste(input);
       return Result::Input;
     }
-    const bool idle =
-        paste_ == Paste::kNone && held_.empty() && keys_.empty();
+    const bool idle = paste_ == Paste::kNone && held_.empty() && keys_.empty();
     return idle ? Result::Nothing : Result::Incomplete;
   }
 }
