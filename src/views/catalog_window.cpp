@@ -261,7 +261,7 @@ bool CatalogWindow::SaveOver(const std::string& name) {
              MessageBox("\x03The file already exists.\r\x03"
                         "Overwrite it?\r\r\x03" +
                             DisplayName(name),
-                        mfWarning | mfYesButton | mfNoButton) != cmYes) {
+                        mfConfirmation | mfYesButton | mfNoButton) != cmYes) {
     return false;
   }
   // Another window that shows the file replaced would go on showing what

@@ -532,10 +532,10 @@ TEST(SavingOverWhatWasLeftOut, AsksFirstWhicheverWayTheSaveComes) {
   }
 }
 
-// The "already exists" warning of Save as, with the file's full path.
+// The "already exists" question of Save as, with the file's full path.
 void ExpectOverwriteQuestion(e2e::Session& s, const std::string& path) {
-  ASSERT_TRUE(s.WaitForText(" Warning "));
-  const Box box = ReadBox(s, "Warning");
+  ASSERT_TRUE(s.WaitForText(" Confirm "));
+  const Box box = ReadBox(s, "Confirm");
   EXPECT_EQ(box.Lines, (std::vector<std::string>{"The file already exists.",
                                                  "Overwrite it?", "", path}))
       << s.Dump();
@@ -561,7 +561,7 @@ TEST(SaveAs, OntoAnotherFileThatExistsAsksFirst) {
   SaveAs(*s, "OTHER");
   ExpectOverwriteQuestion(*s, otherPath);
   s->Key("n");
-  ASSERT_TRUE(s->WaitForTextGone(" Warning "));
+  ASSERT_TRUE(s->WaitForTextGone(" Confirm "));
   Settle(*s);
   EXPECT_EQ(run.Read("OTHER.QVN"), other);
   EXPECT_EQ(run.Read("CAT.QVN"), Rows({kZeta}));
@@ -571,7 +571,7 @@ TEST(SaveAs, OntoAnotherFileThatExistsAsksFirst) {
   SaveAs(*s, "OTHER");
   ExpectOverwriteQuestion(*s, otherPath);
   s->Key("y");
-  ASSERT_TRUE(s->WaitForTextGone(" Warning "));
+  ASSERT_TRUE(s->WaitForTextGone(" Confirm "));
   EXPECT_TRUE(s->WaitForTextOnRow(1, Title(otherPath, false)));
   Settle(*s);
   EXPECT_EQ(run.Read("OTHER.QVN"), Rows({kMid, kZeta}));
@@ -605,7 +605,7 @@ TEST(SaveAs, OntoTheFileAnotherWindowShowsAsksFirst) {
   SaveAs(*s, "B");
   ExpectOverwriteQuestion(*s, b);
   s->Key("n");
-  ASSERT_TRUE(s->WaitForTextGone(" Warning "));
+  ASSERT_TRUE(s->WaitForTextGone(" Confirm "));
   Settle(*s);
   EXPECT_EQ(run.Read("B.QVN"), Rows({kBeta}));
   EXPECT_EQ(run.Read("A.QVN"), Rows({kAlpha}));
@@ -615,7 +615,7 @@ TEST(SaveAs, OntoTheFileAnotherWindowShowsAsksFirst) {
   SaveAs(*s, "B");
   ExpectOverwriteQuestion(*s, b);
   s->Key("y");
-  ASSERT_TRUE(s->WaitForTextGone(" Warning "));
+  ASSERT_TRUE(s->WaitForTextGone(" Confirm "));
   EXPECT_TRUE(s->WaitForTextOnRow(1, Title(b, false)));
   Settle(*s);
   EXPECT_EQ(run.Read("B.QVN"), Rows({kAlpha}));
