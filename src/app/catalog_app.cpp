@@ -48,7 +48,10 @@ CatalogApp::CatalogApp(Terminal& terminal,
       info_(info),
       services_(files, failures_, WindowCount) {
   services_.SpareDir = info_.SettingsDir;
-  tempDir_ = TemporaryDirectory();
+  recoveryDirs_ = services_.RecoveryDirs();
+  for (const std::string& dir : recoveryDirs_)
+    recoveryPaths_.push_back(dir.c_str());
+  recoveryPaths_.push_back(nullptr);
   running_ = this;
   if (auto* bar = dynamic_cast<CatalogMenuBar*>(MenuBar)) {
     bar->Label = info_.ProgramName + " " + std::string(kProgramVersion);
@@ -348,10 +351,9 @@ std::vector<std::string> CatalogApp::WriteRecoveryCopies() {
                                ? std::string("a catalog without a name")
                                : window->FileName;
     const std::string copy = window->WriteRecoveryCopy(kRecoveryName);
-    told.push_back(copy.empty()
-                       ? "the unsaved changes of " + of + " could not be kept"
-                       : "the unsaved changes of " + of + " are kept in " +
-                             copy);
+    told.push_back(
+        copy.empty() ? "the unsaved changes of " + of + " could not be kept"
+                     : "the unsaved changes of " + of + " are kept in " + copy);
   });
   return told;
 }
@@ -367,8 +369,6 @@ void CatalogApp::LastWords(int) {
   CatalogApp* app = running_;
   if (app == nullptr || app->Desktop == nullptr)
     return;
-  const char* const dirs[] = {app->info_.SettingsDir.c_str(),
-                              app->tempDir_.c_str(), nullptr};
   const auto say = [](const char* text) {
     std::size_t length = 0;
     while (text[length] != '\0')
@@ -380,8 +380,8 @@ void CatalogApp::LastWords(int) {
         dynamic_cast<const CatalogWindow*>(app->Desktop->SubViewAt(i));
     char copy[4096];
     if (window == nullptr ||
-        !window->WriteRecoveryCopyInHandler(dirs, kRecoveryName, copy,
-                                            sizeof copy))
+        !window->WriteRecoveryCopy(app->recoveryPaths_.data(), kRecoveryName,
+                                   copy, sizeof copy))
       continue;
     say("quirvane: the unsaved changes of ");
     say(window->FileName.empty() ? "a catalog without a name"

@@ -97,8 +97,10 @@ class CatalogApp : public TApplication {
 
   ProgramInfo info_;
   // Where LastWords puts copies that cannot go beside their catalogs, as
-  // NUL-ended paths made while memory may still be asked for.
-  std::string tempDir_;
+  // NUL-ended paths ended by null, made while memory may still be asked
+  // for.
+  std::vector<std::string> recoveryDirs_;
+  std::vector<const char*> recoveryPaths_;
   // The application whose catalogs LastWords saves.
   static CatalogApp* running_;
   MessageBoxFailures failures_;

@@ -290,33 +290,6 @@ bool WriteCatalogFile(const std::string& fileName,
   return false;
 }
 
-std::string WriteCatalogRecovery(const std::string& baseName,
-                                 const FileOrderCollection& rows,
-                                 FileSystem& files) {
-  for (int n = 0; n < std::numeric_limits<int>::max(); ++n) {
-    const std::string name =
-        n == 0 ? baseName : baseName + "." + std::to_string(n);
-    const int fd = files.Open(
-        name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST)
-        continue;
-      return {};
-    }
-    const bool written =
-        RowsContent(rows)([&](std::string_view piece) {
-          return WriteAll(files, fd, piece.data(), piece.size());
-        }) &&
-        files.Fsync(fd) == 0;
-    const bool closed = files.Close(fd) == 0;
-    if (written && closed)
-      return name;
-    files.Unlink(name);
-    return {};
-  }
-  return {};
-}
-
 namespace {
 
 // Appends text to the NUL-ended string in buffer of size bytes; false
@@ -349,13 +322,11 @@ bool WriteAllInHandler(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-bool WriteCatalogRecoveryInHandler(const char* baseName,
-                                   const FileOrderCollection& rows,
-                                   char* name,
-                                   std::size_t size) {
-  // In a handler the numbers stop at a thousand: every open is a call.
-  constexpr int kNumbers = 1000;
-  for (int n = 0; n <= kNumbers; ++n) {
+bool WriteCatalogRecovery(const char* baseName,
+                          const FileOrderCollection& rows,
+                          char* name,
+                          std::size_t size) {
+  for (int n = 0; n < std::numeric_limits<int>::max(); ++n) {
     if (size == 0)
       return false;
     name[0] = '\0';
@@ -425,11 +396,7 @@ std::string FindRecoveryCopy(FileSystem& files,
       struct stat info {};
       if (files.Lstat(path, info) != 0 || !S_ISREG(info.st_mode))
         continue;
-      const bool newer =
-          found.empty() || info.st_mtim.tv_sec > newest.tv_sec ||
-          (info.st_mtim.tv_sec == newest.tv_sec &&
-           info.st_mtim.tv_nsec > newest.tv_nsec);
-      if (newer) {
+      if (found.empty() || Later(info.st_mtim, newest)) {
         found = path;
         newest = info.st_mtim;
       }

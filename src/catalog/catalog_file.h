@@ -61,23 +61,18 @@ bool WriteCatalogFile(const std::string& fileName,
                       SaveOutcome* outcome = nullptr);
 
 // Writes rows as WriteCatalogFile does to a new file of permission bits
-// 0600 named baseName, or baseName with ".1", ".2", ... added (the first
-// number free) when that is taken, never over an existing file nor
-// through a link; for the rows of a catalog whose changes must not be lost
-// when the program is made to end. The name written, or empty when no file
-// could be made and written (what was started is removed).
-std::string WriteCatalogRecovery(const std::string& baseName,
-                                 const FileOrderCollection& rows,
-                                 FileSystem& files);
-
-// WriteCatalogRecovery for the handler of a crash: only async-signal-safe
-// calls (open, write, fsync, close) and no memory asked for. baseName is a
-// NUL-ended path; name, of size bytes, receives the name written. False
-// when no file could be made and written.
-bool WriteCatalogRecoveryInHandler(const char* baseName,
-                                   const FileOrderCollection& rows,
-                                   char* name,
-                                   std::size_t size);
+// 0600 named baseName (a NUL-ended path), or baseName with ".1", ".2", ...
+// added (the first number free) when that is taken, never over an
+// existing file nor through a link; for the rows of a catalog whose
+// changes must not be lost when the program is made to end, or crashes:
+// only async-signal-safe calls (open, write, fsync, close) and no memory
+// asked for, so that a crash's handler can call it too. name, of size
+// bytes, receives the name written; false when no file could be made and
+// written (what was started is removed).
+bool WriteCatalogRecovery(const char* baseName,
+                          const FileOrderCollection& rows,
+                          char* name,
+                          std::size_t size);
 
 // The name a recovery copy of catalog (a full path) has in a directory
 // other than its own: the whole path with each "/" as "%" (as vim names

@@ -50,6 +50,11 @@ class FileSystem {
 // The operating system's own files.
 FileSystem& SystemFiles();
 
+// Whether time a (a file's st_mtim, say) comes after time b.
+inline bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
 // The directory for temporary files: TMPDIR when it names one by a full
 // path, else /tmp.
 std::string TemporaryDirectory();

@@ -366,8 +366,10 @@ SaveOutcome SaveFileSafely(FileSystem& files,
   std::string target;
   std::string refused;
   if (!ResolveLinks(files, path, target, &refused)) {
-    return {SaveResult::OpenFailed, {},
-            refused.empty() ? ErrorText(errno) : refused, {}};
+    return {SaveResult::OpenFailed,
+            {},
+            refused.empty() ? ErrorText(errno) : refused,
+            {}};
   }
   struct stat old {};
   const bool exists = files.Lstat(target, old) == 0;
@@ -454,11 +456,8 @@ std::string FindInterruptedSaveCopy(FileSystem& files,
     struct stat info {};
     if (files.Lstat(copy, info) != 0 || !S_ISREG(info.st_mode))
       continue;
-    const bool newer =
-        found.empty() || info.st_mtim.tv_sec > newest.tv_sec ||
-        (info.st_mtim.tv_sec == newest.tv_sec &&
-         (info.st_mtim.tv_nsec > newest.tv_nsec ||
-          (info.st_mtim.tv_nsec == newest.tv_nsec && copy > found)));
+    const bool newer = found.empty() || Later(info.st_mtim, newest) ||
+                       (!Later(newest, info.st_mtim) && copy > found);
     if (newer) {
       found = copy;
       newest = info.st_mtim;

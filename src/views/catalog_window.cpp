@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeindex>
+#include <vector>
 
 #include "catalog/catalog_file.h"
 #include "catalog/map_list_file.h"
@@ -198,9 +199,9 @@ bool CatalogWindow::OpenCatalog() {
   std::string name = "*.QVN";
   if (!AskFileName("Open File", kOpenHistory, name))
     return true;
-  CatalogWindow* shown =
-      Owner != nullptr ? FindCatalogWindow(*Owner, name, Services.Files)
-                       : nullptr;
+  CatalogWindow* shown = Owner != nullptr
+                             ? FindCatalogWindow(*Owner, name, Services.Files)
+                             : nullptr;
   if (shown != nullptr && shown != this) {
     shown->Select();
     return false;
@@ -374,19 +375,22 @@ void CatalogWindow::ReportDuplicate(std::string_view row) {
              mfInformation | mfOKButton);
 }
 
-bool CatalogWindow::HoldsFileField(std::string_view row) const {
+bool CatalogWindow::SearchFileField(std::string_view row,
+                                    int32_t& index) const {
   char key[256];
   PutCounted(key, row);
-  int32_t index = 0;
   return Rows()->Search(key, index);
+}
+
+bool CatalogWindow::HoldsFileField(std::string_view row) const {
+  int32_t index = 0;
+  return SearchFileField(row, index);
 }
 
 bool CatalogWindow::InsertRow(std::string_view row) {
   FileOrderCollection& rows = *Rows();
-  char key[256];
-  PutCounted(key, row);
   int32_t index = 0;
-  if (rows.Search(key, index)) {
+  if (SearchFileField(row, index)) {
     ReportDuplicate(row);
     return false;
   }
@@ -533,31 +537,10 @@ bool CatalogWindow::Valid(Command command) {
   return ok && CollectionListWindow::Valid(command);
 }
 
-std::string CatalogWindow::WriteRecoveryCopy(const std::string& fallbackName) {
-  if (!Modified || List == nullptr || List->Count() == 0)
-    return {};
-  if (!FileName.empty()) {
-    const std::string written =
-        WriteCatalogRecovery(FileName + ".save", *Rows(), Services.Files);
-    if (!written.empty())
-      return written;
-  }
-  const std::string name = FileName.empty()
-                               ? fallbackName
-                               : RecoveryNameElsewhere(FileName) + ".save";
-  for (const std::string& dir : Services.RecoveryDirs()) {
-    const std::string written =
-        WriteCatalogRecovery(JoinPath(dir, name), *Rows(), Services.Files);
-    if (!written.empty())
-      return written;
-  }
-  return {};
-}
-
-bool CatalogWindow::WriteRecoveryCopyInHandler(const char* const* dirs,
-                                               const char* fallbackName,
-                                               char* name,
-                                               std::size_t size) const {
+bool CatalogWindow::WriteRecoveryCopy(const char* const* dirs,
+                                      const char* fallbackName,
+                                      char* name,
+                                      std::size_t size) const {
   if (!Modified || List == nullptr || List->Count() == 0)
     return false;
   constexpr std::size_t kPathRoom = 4096;
@@ -571,19 +554,31 @@ bool CatalogWindow::WriteRecoveryCopyInHandler(const char* const* dirs,
   std::size_t at = 0;
   if (!FileName.empty() && put(at, FileName.c_str(), false) &&
       put(at, ".save", false) &&
-      WriteCatalogRecoveryInHandler(base, *Rows(), name, size))
+      WriteCatalogRecovery(base, *Rows(), name, size))
     return true;
   for (; *dirs != nullptr; ++dirs) {
     at = 0;
     const bool named = put(at, *dirs, false) && put(at, "/", false) &&
-                       (FileName.empty()
-                            ? put(at, fallbackName, false)
-                            : put(at, FileName.c_str(), true) &&
-                                  put(at, ".save", false));
-    if (named && WriteCatalogRecoveryInHandler(base, *Rows(), name, size))
+                       (FileName.empty() ? put(at, fallbackName, false)
+                                         : put(at, FileName.c_str(), true) &&
+                                               put(at, ".save", false));
+    if (named && WriteCatalogRecovery(base, *Rows(), name, size))
       return true;
   }
   return false;
+}
+
+std::string CatalogWindow::WriteRecoveryCopy(
+    const std::string& fallbackName) const {
+  const std::vector<std::string> dirs = Services.RecoveryDirs();
+  std::vector<const char*> paths;
+  for (const std::string& dir : dirs)
+    paths.push_back(dir.c_str());
+  paths.push_back(nullptr);
+  char name[4096];
+  if (!WriteRecoveryCopy(paths.data(), fallbackName.c_str(), name, sizeof name))
+    return {};
+  return name;
 }
 
 CatalogWindow* FindCatalogWindow(TGroup& owner,

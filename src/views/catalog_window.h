@@ -122,21 +122,19 @@ class CatalogWindow : public CollectionListWindow {
   bool MapOrderPending() const { return mapOrderPending_; }
   // Writes the rows of a modified catalog to a new file beside its own
   // (its name with ".save", ".save.1", ... added) or, when none can be
-  // made there, in the first of the services' RecoveryDirs that takes one
-  // (named as RecoveryNameElsewhere says); a catalog without a name goes
-  // to fallbackName there. The catalog file is not touched. The name
-  // written, or empty when there was nothing to write or no file could be
-  // made.
-  std::string WriteRecoveryCopy(const std::string& fallbackName);
-  // WriteRecoveryCopy for the handler of a crash, with only
-  // async-signal-safe calls and no memory asked for: beside the catalog,
-  // else in each of dirs (NUL-ended paths, the list ended by null) in turn.
-  // name, of size bytes, receives the name written; false when there was
-  // nothing to write or no file could be made.
-  bool WriteRecoveryCopyInHandler(const char* const* dirs,
-                                  const char* fallbackName,
-                                  char* name,
-                                  std::size_t size) const;
+  // made there, in the first of dirs (NUL-ended paths, the list ended by
+  // null) that takes one, named as RecoveryNameElsewhere says; a catalog
+  // without a name goes to fallbackName there. The catalog file is not
+  // touched. name, of size bytes, receives the name written; false when
+  // there was nothing to write or no file could be made. Only
+  // async-signal-safe calls and no memory asked for: a crash's handler
+  // calls it too.
+  bool WriteRecoveryCopy(const char* const* dirs,
+                         const char* fallbackName,
+                         char* name,
+                         std::size_t size) const;
+  // The same in the services' RecoveryDirs; the name written, or empty.
+  std::string WriteRecoveryCopy(const std::string& fallbackName) const;
 
   CatalogServices& Services;
   std::string FileName;
@@ -159,6 +157,9 @@ class CatalogWindow : public CollectionListWindow {
   // Reads the catalog file FileName and its map list, and says what the
   // read left out or found that is not a row.
   void ReadCatalog();
+  // Whether a row with row's file-name field is held; index receives its
+  // place, or where row would go.
+  bool SearchFileField(std::string_view row, int32_t& index) const;
   // The box that refuses row for its repeated file name.
   static void ReportDuplicate(std::string_view row);
   // False when writing name would drop what the read of it left out and

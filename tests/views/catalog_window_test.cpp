@@ -693,16 +693,25 @@ TEST_F(CatalogFixture, WhatAReadLeftOutIsToldAndItsFirstSaveAsks) {
   const std::vector<Case> cases = {
       {"LF-ended rows", g + "\n" + b + "\n", {}, false},
       {"lower case, empty lines, CR alone",
-       "\r\n" + b + "\rgamma    txt b07\n\n", {}, false},
+       "\r\n" + b + "\rgamma    txt b07\n\n",
+       {},
+       false},
       {"a repeated name",
        g + "\n" + b + "\n" + Row("GAMMA", "TXT", "C02") + "\n",
-       {"1 repeated file name was dropped"}, true},
-      {"a long line", b + std::string(300, '-') + "\r\n" + g,
-       {"1 line was cut to 255 characters", "1 line is not in row form"}, true},
-      {"text after Ctrl+Z", b + "\r\n\x1a" + g + "\r\n",
-       {"the text after a Ctrl+Z was ignored"}, true},
-      {"lines that are not rows", "#!/bin/sh\necho hi\n" + b + "\n",
-       {"2 lines are not in row form"}, false},
+       {"1 repeated file name was dropped"},
+       true},
+      {"a long line",
+       b + std::string(300, '-') + "\r\n" + g,
+       {"1 line was cut to 255 characters", "1 line is not in row form"},
+       true},
+      {"text after Ctrl+Z",
+       b + "\r\n\x1a" + g + "\r\n",
+       {"the text after a Ctrl+Z was ignored"},
+       true},
+      {"lines that are not rows",
+       "#!/bin/sh\necho hi\n" + b + "\n",
+       {"2 lines are not in row form"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -946,49 +955,47 @@ TEST_F(CatalogFixture, ARecoveryCopyFindsAPlaceAndTheNextOpenSaysWhere) {
   const char* before = std::getenv("TMPDIR");
   const std::string saved = before != nullptr ? before : "";
   ::setenv("TMPDIR", temporary.Path().c_str(), 1);
-  services.SpareDir = settings.Path();
-  const std::string path = dir / "CAT.QVN";
+  std::filesystem::create_directory(dir / "sub");
+  const std::string path = dir / "sub/CAT.QVN";
   const std::string elsewhere = RecoveryNameElsewhere(path) + ".save";
   EXPECT_EQ(elsewhere.find('/'), std::string::npos);
+  // A directory that takes no copy: the catalog's removed while the window
+  // shows it, the settings directory one that is not there.
   struct Case {
     const char* name;
-    std::vector<std::string> refused;  // directories that take no copy
+    bool catalogDirGone;
+    bool settingsDirGone;
     std::string copy;
   };
   const Case cases[] = {
-      {"beside the catalog", {}, dir / "CAT.QVN.save"},
-      {"in the settings directory", {dir.Path()}, settings / elsewhere},
-      {"in the temporary directory",
-       {dir.Path(), settings.Path()},
-       temporary / elsewhere},
+      {"beside the catalog", false, false, dir / "sub/CAT.QVN.save"},
+      {"in the settings directory", true, false, settings / elsewhere},
+      {"in the temporary directory", true, true, temporary / elsewhere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& place :
-         {dir / "CAT.QVN.save", settings / elsewhere, temporary / elsewhere})
+         {dir / "sub/CAT.QVN.save", settings / elsewhere,
+          temporary / elsewhere})
       std::filesystem::remove(place);
     Shown.clear();
-    CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+    services.SpareDir = settings.Path();
+    CatalogWindow* w = Opened("sub/CAT.QVN", {kBeta});
     w->InsertRow(kGamma);
     w->SetModified(true);
-    files.OpenFilter = [&](const std::string& opened) {
-      for (const std::string& refused : c.refused) {
-        if (opened.rfind(refused + "/", 0) == 0 && opened.find(".save") !=
-                                                        std::string::npos)
-          return true;
-      }
-      return false;
-    };
-    files.Fail(FaultyFiles::kOpen, 1, EACCES, true);
+    if (c.catalogDirGone)
+      std::filesystem::remove_all(dir / "sub");
+    if (c.settingsDirGone)
+      services.SpareDir = dir / "nosettings";
     EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), c.copy);
-    files.Fail(FaultyFiles::kOpen, 0, 0);
-    files.OpenFilter = nullptr;
     EXPECT_EQ(ReadBytes(c.copy), FileBytes({kBeta, kGamma}));
     w->SetModified(false);
     w->Close();
 
+    services.SpareDir = settings.Path();
+    std::filesystem::create_directory(dir / "sub");
     ThenKey(kbEnter);
-    Opened("CAT.QVN", {kBeta});
+    Opened("sub/CAT.QVN", {kBeta});
     ASSERT_EQ(Shown.size(), 1u);
     const std::string box = ShownText(0);
     EXPECT_NE(box.find("Unsaved changes of"), std::string::npos) << box;
@@ -1008,16 +1015,13 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
   CatalogWindow* w = Opened("sub/CAT.QVN", {kBeta});
   const char* const dirs[] = {settings.Path().c_str(), nullptr};
   char name[4096];
-  EXPECT_FALSE(
-      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name))
+  EXPECT_FALSE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name))
       << "nothing changed";
   w->InsertRow(kGamma);
   w->SetModified(true);
-  ASSERT_TRUE(
-      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save");
-  ASSERT_TRUE(
-      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save.1");
   EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
   struct stat st {};
@@ -1026,8 +1030,7 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
 
   // Its directory gone, the copy goes to the first of dirs.
   std::filesystem::remove_all(dir / "sub");
-  ASSERT_TRUE(
-      w->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name),
             settings / (RecoveryNameElsewhere(dir / "sub/CAT.QVN") + ".save"));
   EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
@@ -1035,8 +1038,8 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
   CatalogWindow* nameless = NewWindow();
   nameless->InsertRow(kDelta);
   nameless->SetModified(true);
-  ASSERT_TRUE(nameless->WriteRecoveryCopyInHandler(dirs, "QUIRVANE.save", name,
-                                                   sizeof name));
+  ASSERT_TRUE(
+      nameless->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), settings / "QUIRVANE.save");
   EXPECT_EQ(ReadBytes(name), FileBytes({kDelta}));
 }
