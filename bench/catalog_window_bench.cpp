@@ -145,10 +145,11 @@ class Program {
   ScreenOnly terminal_;
   NoFailures failures_;
   int16_t windowCount_ = 0;
-  CatalogServices services_{SystemFiles(), failures_, windowCount_};
   TApplication app_{terminal_,
                     {&CatalogApp::InitStatusLine, &CatalogApp::InitMenuBar,
                      &TProgram::InitDesktop}};
+  TProgramHost host_{&app_};
+  CatalogServices services_{SystemFiles(), failures_, host_, windowCount_};
   std::map<int32_t, CatalogWindow*> windows_;
 };
 
@@ -245,7 +246,7 @@ void BM_Find(benchmark::State& state) {
   Program& program = TheProgram();
   CatalogWindow& window = program.WindowOf(rows);
   const int32_t middle = rows / 2;
-  const std::string name = NameOf(window.Rows()->At(middle));
+  const std::string name = NameOf(window.Rows().At(middle));
   for (auto _ : state) {
     window.FocusItem(0);
     program.Queue(name);
@@ -264,7 +265,7 @@ void BM_FindAgainToTheEnd(benchmark::State& state) {
   const auto rows = static_cast<int32_t>(state.range(0));
   Program& program = TheProgram();
   CatalogWindow& window = program.WindowOf(rows);
-  window.FindFileText = NameOf(window.Rows()->At(rows - 1));
+  window.FindFileText = NameOf(window.Rows().At(rows - 1));
   for (auto _ : state) {
     window.FocusItem(0);
     const double start = ThreadSeconds();

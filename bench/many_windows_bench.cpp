@@ -125,7 +125,8 @@ class Settings {
   // nothing.
   void Write(int count, Layout layout) {
     int16_t windowCount = 0;
-    CatalogServices services(files_, failures_, windowCount);
+    TProgramHost host(nullptr);
+    CatalogServices services(files_, failures_, host, windowCount);
     TDesktop desktop(TRect(0, 1, kScreen.x, kScreen.y - 1));
     const TRect extent = desktop.GetExtent();
     uint32_t random = 12345;

@@ -43,19 +43,17 @@ int CheckCatalogWindows(const TView& view) {
   int count = 0;
   if (const auto* window = dynamic_cast<const CatalogWindow*>(&view)) {
     ++count;
-    Require(window->FileName.size() <= kMaxFileNameLen, "a name too long");
+    Require(window->FileName().size() <= kMaxFileNameLen, "a name too long");
     Require(!window->IsModified() && window->Order == kFileNameOrder &&
                 window->FindFileText.empty() && window->FindMapText.empty(),
             "a restored window does not start afresh");
-    const FileOrderCollection* rows = window->Rows();
-    Require(rows != nullptr && window->MapList != nullptr,
-            "a restored window without its collections");
-    Require(window->MapOrder().Count() == rows->Count(),
-            "the two orders differ");
+    const FileOrderCollection* rows = &window->Rows();
+    Require(window->List == nullptr, "a restored window kept a stored list");
+    Require(window->Document().OrdersAgree(), "the two orders differ");
     Require(window->LastRow == rows->Count() - 1 && window->CurRow == 0 &&
                 window->TopRow == 0 && window->LeftCol == 0,
             "a restored window is not at its first row");
-    Require(window->FileName != kCatalog || rows->Count() == kCatalogRowCount,
+    Require(window->FileName() != kCatalog || rows->Count() == kCatalogRowCount,
             "the catalog was not read again");
   }
   if (const auto* group = dynamic_cast<const TGroup*>(&view)) {
@@ -67,7 +65,8 @@ int CheckCatalogWindows(const TView& view) {
 
 void Run(const std::string& bytes, MemoryFiles& files, int16_t& windowCount) {
   RecordingFailures failures;
-  CatalogServices services(files, failures, windowCount);
+  TProgramHost host(nullptr);
+  CatalogServices services(files, failures, host, windowCount);
   services.SpareDir = "/catalogs";
   const std::string signature = Signature();
 

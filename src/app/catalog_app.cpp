@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/saved_desktop.h"
+#include "platform/file_paths.h"
 #include "platform/safe_save.h"
 #include "tui/dialogs/chdir_dialog.h"
 #include "tui/dialogs/message_box.h"
@@ -24,8 +25,9 @@
 namespace {
 
 constexpr uint8_t kChangeDirHistory = 100;
-// The settings file is read and written through a buffer of this size.
-constexpr size_t kSettingsBuffer = 1024;
+// The largest settings file read: the desktop of the most windows a
+// desktop holds takes a few MiB.
+constexpr size_t kMaxSettingsSize = 64 << 20;
 // Where the rows of a modified catalog without a name go when the program
 // is made to end: the settings directory.
 constexpr const char* kRecoveryName = "QUIRVANE.save";
@@ -46,7 +48,9 @@ CatalogApp::CatalogApp(Terminal& terminal,
                        const std::vector<std::string>& catalogs)
     : TApplication(terminal, {&InitStatusLine, &InitMenuBar, &InitDesktop}),
       info_(info),
-      services_(files, failures_, WindowCount) {
+      host_(this),
+      failures_(host_),
+      services_(files, failures_, host_, WindowCount) {
   services_.SpareDir = info_.SettingsDir;
   recoveryDirs_ = services_.RecoveryDirs();
   for (const std::string& dir : recoveryDirs_)
@@ -65,14 +69,13 @@ CatalogApp::CatalogApp(Terminal& terminal,
       NewCatalogWindow();
   }
   OpenNamedCatalogs(catalogs, restored);
-  UpdateWindowCommands();
+  UpdateCommands();
 }
 
 CatalogApp* CatalogApp::running_ = nullptr;
 
 CatalogApp::~CatalogApp() {
   running_ = nullptr;
-  SaveDesktop();
   // The windows count themselves in the services, which go before the
   // framework's destructor would take the desktop down.
   if (Desktop != nullptr) {
@@ -136,24 +139,26 @@ std::unique_ptr<TStatusLine> CatalogApp::InitStatusLine(TRect r) {
   return std::make_unique<TStatusLine>(r, std::move(defs));
 }
 
-void CatalogApp::UpdateWindowCommands() {
-  if (WindowCount > 0)
-    EnableCommands(WindowCommands());
-  else
-    DisableCommands(WindowCommands() + EntryCommands() + MapListCommands());
-  commandsFor_ = WindowCount;
-}
-
-void CatalogApp::Draw() {
-  UpdateWindowCommands();
-  TApplication::Draw();
+void CatalogApp::UpdateCommands() {
+  TCommandSet enabled;
+  if (WindowCount > 0) {
+    const TView* current = Desktop != nullptr ? Desktop->Current : nullptr;
+    if (current != nullptr && (current->State & sfModal) != 0)
+      return;
+    enabled = WindowCommands();
+    if (const auto* window = dynamic_cast<const CatalogWindow*>(current))
+      enabled += window->EnabledCommands();
+  }
+  TCommandSet disabled = WindowCommands() + EntryCommands() + MapListCommands();
+  disabled -= enabled;
+  EnableCommands(enabled);
+  DisableCommands(disabled);
 }
 
 void CatalogApp::Idle() {
-  // Closing the last window redraws only the desktop, not the application:
-  // the window commands follow the count here too.
-  if (WindowCount != commandsFor_)
-    UpdateWindowCommands();
+  // Whatever changed since the last idle moment, the focus, a window's
+  // rows or its order, the commands follow the window in front now.
+  UpdateCommands();
   TApplication::Idle();
   BuildPendingMapOrders();
 }
@@ -166,7 +171,7 @@ void CatalogApp::BuildPendingMapOrders() {
   std::vector<CatalogWindow*> pending;
   for (TView* view : Desktop->ShownSubViews()) {
     auto* window = dynamic_cast<CatalogWindow*>(view);
-    if (window != nullptr && window->MapOrderPending())
+    if (window != nullptr && window->Document().MapOrderPending())
       pending.push_back(window);
   }
   if (pending.empty())
@@ -282,10 +287,13 @@ CatalogWindow* CatalogApp::NewCatalogWindow() {
 }
 
 bool CatalogApp::RestoreDesktop() {
-  TBufStream s(info_.SettingsFileName(), stOpenRead, kSettingsBuffer);
+  std::string bytes;
+  if (!ReadRegularFile(services_.Files, info_.SettingsFileName(),
+                       kMaxSettingsSize, bytes))
+    return false;
+  TMemoryStream s(std::move(bytes));
   std::unique_ptr<TDesktop> read =
       ReadSavedDesktop(s, info_.SettingsSignature(), services_);
-  s.Close();
   std::unique_ptr<TView> valid;
   if (read != nullptr && s.Ok())
     valid = ValidView(std::move(read));
@@ -345,11 +353,11 @@ std::vector<std::string> CatalogApp::WriteRecoveryCopies() {
   Desktop->ForEach([&](TView* view) {
     auto* window = dynamic_cast<CatalogWindow*>(view);
     if (window == nullptr || !window->IsModified() ||
-        window->Rows() == nullptr || window->Rows()->Count() == 0)
+        window->Document().Count() == 0)
       return;
-    const std::string of = window->FileName.empty()
+    const std::string of = window->FileName().empty()
                                ? std::string("a catalog without a name")
-                               : window->FileName;
+                               : window->FileName();
     const std::string copy = window->WriteRecoveryCopy(kRecoveryName);
     told.push_back(
         copy.empty() ? "the unsaved changes of " + of + " could not be kept"
@@ -380,12 +388,12 @@ void CatalogApp::LastWords(int) {
         dynamic_cast<const CatalogWindow*>(app->Desktop->SubViewAt(i));
     char copy[4096];
     if (window == nullptr ||
-        !window->WriteRecoveryCopy(app->recoveryPaths_.data(), kRecoveryName,
-                                   copy, sizeof copy))
+        !window->Document().WriteRecoveryCopy(app->recoveryPaths_.data(),
+                                              kRecoveryName, copy, sizeof copy))
       continue;
     say("quirvane: the unsaved changes of ");
-    say(window->FileName.empty() ? "a catalog without a name"
-                                 : window->FileName.c_str());
+    say(window->FileName().empty() ? "a catalog without a name"
+                                   : window->FileName().c_str());
     say(" are kept in ");
     say(copy);
     say("\n");

@@ -1,7 +1,8 @@
 // CatalogApp: the application. It builds the menus and the status line,
 // opens catalog windows, handles the commands that need no catalog window
 // (new window, open, save all, close all, change directory, screen lines,
-// info, about), greys the window commands while no catalog window exists,
+// info, about), enables the commands that the current catalog window can
+// carry out (and the window commands while any catalog window exists),
 // and keeps the desktop in the settings file between runs.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/program_info.h"
+#include "tui/dialogs/dialog_host.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/menu_bar.h"
 #include "views/catalog_services.h"
@@ -38,11 +40,11 @@ class CatalogApp : public TApplication {
              const ProgramInfo& info,
              FileSystem& files,
              const std::vector<std::string>& catalogs);
-  // Saves the desktop first, while its windows still exist.
   ~CatalogApp() override;
 
-  void Draw() override;
   void HandleEvent(TEvent& event) override;
+  // Enables the commands of the current window, then what every idle
+  // moment does.
   void Idle() override;
   // SIGHUP, SIGTERM and SIGINT: the rows of every modified catalog go to a
   // recovery file beside it, before the program ends.
@@ -74,7 +76,8 @@ class CatalogApp : public TApplication {
   CatalogWindow* NewCatalogWindow();
   // True when the settings file's desktop was taken.
   bool RestoreDesktop();
-  // Writes the settings file; tells the user when that fails.
+  // Writes the settings file; tells the user when that fails. main calls
+  // it once the run has ended, while the windows still exist.
   void SaveDesktop();
 
   // The number of catalog windows in existence; each window counts
@@ -86,8 +89,10 @@ class CatalogApp : public TApplication {
   // once the screen shows it: of the windows that show, so that a window
   // covered whole makes it when it comes into view or is asked for it.
   void BuildPendingMapOrders();
-  // Greys the window commands while no catalog window exists.
-  void UpdateWindowCommands();
+  // Enables the window commands while a catalog window exists, and the
+  // entry and map list commands that the current one can carry out; the
+  // set stays as it is while a dialog runs.
+  void UpdateCommands();
   void ShowAbout();
   // Writes the rows of every modified catalog to its recovery copy; what
   // became of each, to tell.
@@ -96,6 +101,7 @@ class CatalogApp : public TApplication {
   static void TellOnStderr(const std::vector<std::string>& lines);
 
   ProgramInfo info_;
+  TProgramHost host_;
   // Where LastWords puts copies that cannot go beside their catalogs, as
   // NUL-ended paths ended by null, made while memory may still be asked
   // for.
@@ -105,6 +111,4 @@ class CatalogApp : public TApplication {
   static CatalogApp* running_;
   MessageBoxFailures failures_;
   CatalogServices services_;
-  // WindowCount when the window commands were last set from it.
-  int16_t commandsFor_ = -1;
 };

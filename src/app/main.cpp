@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     // A crash still writes the modified catalogs' recovery copies.
     SetLastWords(&CatalogApp::LastWords);
     app.Run();
+    // The windows the user left open come back at the next start.
+    app.SaveDesktop();
     SetLastWords(nullptr);
   }
   return 0;

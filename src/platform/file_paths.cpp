@@ -184,6 +184,45 @@ int OpenRegularFile(FileSystem& files,
   return fd;
 }
 
+bool ReadRegularFile(FileSystem& files,
+                     const std::string& path,
+                     std::size_t maxSize,
+                     std::string& bytes,
+                     std::string* whyNot) {
+  bytes.clear();
+  off_t size = 0;
+  const int fd = OpenRegularFile(files, path, size, whyNot);
+  if (fd < 0)
+    return false;
+  const auto fail = [&](std::string reason) {
+    files.Close(fd);
+    bytes.clear();
+    if (whyNot != nullptr)
+      *whyNot = std::move(reason);
+    return false;
+  };
+  if (static_cast<std::size_t>(size) > maxSize)
+    return fail("The file is larger than " + std::to_string(maxSize) +
+                " bytes");
+  // No further than the size it had when opened: a file that grows while
+  // it is read cannot keep the read going.
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = files.Read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return fail(ErrorText(errno));
+    if (n == 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  files.Close(fd);
+  return true;
+}
+
 std::string NotRegularReason(mode_t mode) {
   if (S_ISDIR(mode))
     return "Is a directory";

@@ -69,5 +69,14 @@ int OpenRegularFile(FileSystem& files,
 // Why a file of mode is no regular file: "Is a directory", "Is a named
 // pipe (FIFO)", "Is a device", "Is a socket", or "Is not a regular file".
 std::string NotRegularReason(mode_t mode);
+// The bytes of the regular file path, read whole through files, as
+// OpenRegularFile opens it; false when it cannot be opened or read, or
+// holds more than maxSize bytes. whyNot as OpenRegularFile gives it, and
+// for a file too large or a failed read.
+bool ReadRegularFile(FileSystem& files,
+                     const std::string& path,
+                     std::size_t maxSize,
+                     std::string& bytes,
+                     std::string* whyNot = nullptr);
 // The system's text for errno value error ("Permission denied").
 std::string ErrorText(int error);

@@ -9,7 +9,7 @@ void MessageBoxFailures::Report(const FileFailure& failure) {
   FileFailure shown = failure;
   shown.FileName = DisplayName(failure.FileName);
   shown.KeptCopy = DisplayName(failure.KeptCopy);
-  MessageBox(FailureMessage(shown), mfError | mfOKButton);
+  host_.MessageBox(FailureMessage(shown), mfError | mfOKButton);
 }
 
 std::vector<std::string> CatalogServices::RecoveryDirs() const {
@@ -21,5 +21,5 @@ std::vector<std::string> CatalogServices::RecoveryDirs() const {
 }
 
 void MessageBoxFailures::Inform(const std::string& text) {
-  MessageBox(text, mfInformation | mfOKButton);
+  host_.MessageBox(text, mfInformation | mfOKButton);
 }

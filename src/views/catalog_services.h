@@ -1,8 +1,9 @@
 // What a catalog window needs from the program around it: the files it
-// reads and writes, where their failures are shown, a directory for copies
-// of old content, and the count of catalog windows that the application
-// keeps. The application owns it and outlives every window; a window
-// loaded from the desktop stream finds it as the stream's context.
+// reads and writes, where their failures are shown, the host that runs its
+// dialogs and boxes, a directory for copies of old content, and the count
+// of catalog windows that the application keeps. The application owns it;
+// a window loaded from the desktop stream finds it as the stream's
+// context.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,15 @@
 #include <vector>
 
 #include "catalog/file_failure.h"
+#include "tui/dialogs/dialog_host.h"
 #include "tui/objects/stream.h"
 
 struct CatalogServices : TStreamContext {
   CatalogServices(FileSystem& files,
                   FailureSink& failures,
+                  TDialogHost& host,
                   int16_t& windowCount)
-      : Files(files), Failures(failures), WindowCount(windowCount) {}
+      : Files(files), Failures(failures), Host(host), WindowCount(windowCount) {}
 
   FileContext Context() const { return FileContext{Files, Failures, SpareDir}; }
   // Where the rows of a modified catalog go when the program is made to
@@ -26,17 +29,24 @@ struct CatalogServices : TStreamContext {
 
   FileSystem& Files;
   FailureSink& Failures;
+  TDialogHost& Host;
   // Where a copy of a file's old content goes when none can be made beside
   // the file: the settings directory.
   std::string SpareDir;
-  // The application's count of catalog windows in existence.
+  // The application's count of catalog windows in existence; it outlives
+  // every window.
   int16_t& WindowCount;
 };
 
 // Shows each file failure in an error box, and what the program tells in
-// an information box.
+// an information box, through host.
 class MessageBoxFailures : public FailureSink {
  public:
+  explicit MessageBoxFailures(TDialogHost& host) : host_(host) {}
+
   void Report(const FileFailure& failure) override;
   void Inform(const std::string& text) override;
+
+ private:
+  TDialogHost& host_;
 };

@@ -1,14 +1,15 @@
-// CatalogWindow: the desktop window of one catalog. It holds the rows in
-// file-name order (the inherited List) and the same rows in map order,
-// the catalog's map list, the catalog file's name, and whether there are
-// unsaved changes, which its title shows between "<" and ">". It carries
-// out the catalog commands while it has the focus, asks before unsaved
-// changes are lost, and keeps the row-dependent commands enabled or not
-// each time it is drawn.
+// CatalogWindow: the desktop window of one catalog. It shows the rows of
+// its Catalog (the document: both orders, the map list, the file's name
+// and state, the modified mark) in file-name or map order, each with its
+// map description, and marks unsaved changes in its title between "<" and
+// ">". It carries out the catalog commands while it has the focus, through
+// dialogs that its services' host runs, and asks before unsaved changes are
+// lost. Which of them can be used the application asks of the current
+// window (EnabledCommands).
 //
-// Stored form: the CollectionListWindow's, with no rows (the window gives
-// them up before it is stored), then the file name as an 80-byte field. A
-// loaded window reads its catalog again from that file.
+// Stored form: the CollectionListWindow's, its list always none (the rows
+// are the catalog's), then the file name as an 80-byte field. A loaded
+// window reads its catalog again from that file.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_entry.h"
 #include "catalog/catalog_file.h"
 #include "platform/safe_save.h"
 #include "text/fixed_string.h"
+#include "tui/core/command_set.h"
 #include "views/catalog_services.h"
 #include "views/list_window.h"
 #include "views/progress_box.h"
@@ -32,19 +35,12 @@ inline constexpr uint16_t kCatalogWindowStreamType = 10050;
 // The longest catalog file name: the stored field holds 79 characters.
 inline constexpr size_t kMaxFileNameLen = 79;
 
-// The order a catalog window shows.
-enum : uint8_t {
-  kFileNameOrder = 0,
-  kMapOrder = 1,
-};
-
 class CatalogWindow : public CollectionListWindow {
  public:
   // An empty catalog without a name. The services outlive the window.
   CatalogWindow(const TRect& bounds, CatalogServices& services);
   ~CatalogWindow() override;
 
-  void Draw() override;
   void HandleEvent(TEvent& event) override;
   // Asks "Save changes?" before a modified catalog is closed or the
   // program ends.
@@ -55,13 +51,17 @@ class CatalogWindow : public CollectionListWindow {
   void SelectItem(int32_t index) override;
 
   // A fresh start: file-name order, nothing modified, no find texts, the
-  // title from the file name, the map order rebuilt.
+  // title from the file name.
   void ResetState();
   // An empty catalog without a name.
   void ClearCatalog();
   void SetMapList(std::unique_ptr<::MapList> list);
   void SetModified(bool modified);
-  bool IsModified() const { return Modified; }
+  bool IsModified() const { return Document().Modified(); }
+  // The commands that the window can carry out now, among the entry and
+  // map list commands: the application enables them for the current
+  // window.
+  TCommandSet EnabledCommands() const;
 
   void NewCatalog();
   // Asks for a file with the Open File dialog and reads it; a name that
@@ -108,60 +108,42 @@ class CatalogWindow : public CollectionListWindow {
   // Adds a row (a CatalogRow) to both orders and focuses it; a row whose
   // file name is there already is refused with a message.
   bool InsertRow(std::string_view row);
-  // Whether a row with row's file-name field is held.
-  bool HoldsFileField(std::string_view row) const;
   // Removes the focused row from both orders.
   bool DeleteCurrentRow();
 
-  // The rows in file-name order; null only while the window is stored.
-  FileOrderCollection* Rows() const;
-  // The rows in map order. A catalog just read gets its map order the
-  // first time it is asked for, so that its first rows are on screen
-  // sooner; the application asks for it as soon as the screen is shown.
-  MapOrderCollection& MapOrder() const;
-  bool MapOrderPending() const { return mapOrderPending_; }
-  // Writes the rows of a modified catalog to a new file beside its own
-  // (its name with ".save", ".save.1", ... added) or, when none can be
-  // made there, in the first of dirs (NUL-ended paths, the list ended by
-  // null) that takes one, named as RecoveryNameElsewhere says; a catalog
-  // without a name goes to fallbackName there. The catalog file is not
-  // touched. name, of size bytes, receives the name written; false when
-  // there was nothing to write or no file could be made. Only
-  // async-signal-safe calls and no memory asked for: a crash's handler
-  // calls it too.
-  bool WriteRecoveryCopy(const char* const* dirs,
-                         const char* fallbackName,
-                         char* name,
-                         std::size_t size) const;
-  // The same in the services' RecoveryDirs; the name written, or empty.
+  // The catalog the window shows.
+  const Catalog& Document() const { return catalog_; }
+  // Its file name, its rows in file-name order and in map order, and its
+  // map list.
+  const std::string& FileName() const { return catalog_.FileName(); }
+  const FileOrderCollection& Rows() const { return catalog_.Rows(); }
+  const MapOrderCollection& MapOrder() const { return catalog_.MapOrder(); }
+  const ::MapList& MapList() const { return catalog_.Maps(); }
+  // The services' RecoveryDirs form of the catalog's recovery copy; the
+  // name written, or empty.
   std::string WriteRecoveryCopy(const std::string& fallbackName) const;
 
   CatalogServices& Services;
-  std::string FileName;
-  std::unique_ptr<MapOrderCollection> MapOrderList;
-  std::unique_ptr<::MapList> MapList;
   FixedString<12> FindFileText;
   FixedString<3> FindMapText;
-  bool Modified = false;
   uint8_t Order = kFileNameOrder;
   // How long a read or write of the catalog's files runs before its
   // progress shows and Esc can stop it.
   std::chrono::milliseconds ProgressDelay = kProgressDelay;
 
  private:
-  mutable bool mapOrderPending_ = false;
-
-  friend void StoreCatalogWindow(TStream& s, CatalogWindow& window);
   friend void LoadCatalogWindowInto(TStream& s, CatalogWindow& window);
 
-  // Reads the catalog file FileName and its map list, and says what the
-  // read left out or found that is not a row.
-  void ReadCatalog();
-  // Whether a row with row's file-name field is held; index receives its
-  // place, or where row would go.
-  bool SearchFileField(std::string_view row, int32_t& index) const;
+  // Reads the catalog file name and its map list, and says what the read
+  // left out or found that is not a row.
+  void ReadCatalog(const std::string& name);
+  // The rows changed: the list follows their count, row focused (in the
+  // order shown) when given.
+  void RowsChanged(const char* row);
   // The box that refuses row for its repeated file name.
-  static void ReportDuplicate(std::string_view row);
+  void ReportDuplicate(std::string_view row);
+  // The title from the file name and the modified mark.
+  void UpdateTitle();
   // False when writing name would drop what the read of it left out and
   // the user does not want that; asked once.
   bool MayLeaveOut(const std::string& name);
@@ -172,9 +154,8 @@ class CatalogWindow : public CollectionListWindow {
   bool SaveOver(const std::string& name);
   // The changed-on-disk question about name; target, when not name, is
   // where a link of that name now leads.
-  static bool AskChanged(const std::string& name, const std::string& target);
-  // Writes the rows to name, expected in that state, showing the progress;
-  // on success the window knows the file as it now is on disk.
+  bool AskChanged(const std::string& name, const std::string& target);
+  // Writes the rows to name, expected in that state, showing the progress.
   bool WriteRows(const std::string& name,
                  const FileState& expected,
                  SaveOutcome& outcome);
@@ -183,12 +164,9 @@ class CatalogWindow : public CollectionListWindow {
                    uint8_t historyId,
                    std::string& name);
 
-  // What the window last knew of its file on disk, to tell whether
-  // someone else has written it since.
-  FileState OnDisk;
-  // What the read of FileName left out, until a save over it is allowed
-  // to.
-  CatalogReadNotes LeftOnRead;
+  Catalog catalog_;
+  // The count of catalog windows, which outlives the window.
+  int16_t& windowCount_;
 };
 
 // The catalog window among owner's views that shows the catalog file

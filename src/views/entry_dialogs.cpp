@@ -8,7 +8,6 @@
 #include "tui/dialogs/input_line.h"
 #include "tui/dialogs/static_text.h"
 #include "tui/objects/counted_str.h"
-#include "tui/widgets/program.h"
 #include "tui/widgets/scroll_bar.h"
 #include "views/catalog_commands.h"
 #include "views/validators.h"
@@ -35,11 +34,11 @@ CatalogEntry RecToEntry(const EntryRec& rec) {
   return CatalogEntry{GetCounted(rec.File), GetCounted(rec.Map)};
 }
 
-void PickMapInto(const ::MapList* mapList, TInputLine* mapLine) {
+void PickMapInto(TDialogHost& host,
+                 const ::MapList* mapList,
+                 TInputLine* mapLine) {
   MapListRec rec{const_cast<::MapList*>(mapList), 0};
-  if (TProgram::Application == nullptr ||
-      TProgram::Application->ExecuteDialog(std::make_unique<MapListDialog>(),
-                                           &rec) == cmCancel)
+  if (host.Execute(std::make_unique<MapListDialog>(), rec) == cmCancel)
     return;
   if (mapLine == nullptr || mapList == nullptr || rec.Selection < 0 ||
       rec.Selection >= mapList->Count())
@@ -49,8 +48,10 @@ void PickMapInto(const ::MapList* mapList, TInputLine* mapLine) {
   mapLine->SetData(code);
 }
 
-EntryDialog::EntryDialog(std::string_view title, const ::MapList* mapList)
-    : TDialog(TRect(0, 0, 24, 11), title), MapList(mapList) {
+EntryDialog::EntryDialog(std::string_view title,
+                         const ::MapList* mapList,
+                         TDialogHost* host)
+    : TDialog(TRect(0, 0, 24, 11), title), MapList(mapList), Host(host) {
   Options |= ofCentered;
   auto area = std::make_unique<TStaticText>(TRect(1, 1, 23, 6), "");
   area->Options |= ofFramed;
@@ -65,7 +66,8 @@ void EntryDialog::InsertButtons() {
 }
 
 void EntryDialog::PickMap() {
-  PickMapInto(MapList, MapLine);
+  if (Host != nullptr)
+    PickMapInto(*Host, MapList, MapLine);
 }
 
 void EntryDialog::HandleEvent(TEvent& event) {
@@ -91,18 +93,19 @@ void EntryDialog::InsertEntryLines() {
   SelectNext(true);
 }
 
-AddEntryDialog::AddEntryDialog(const ::MapList* mapList)
-    : EntryDialog("Add", mapList) {
+AddEntryDialog::AddEntryDialog(const ::MapList* mapList, TDialogHost& host)
+    : EntryDialog("Add", mapList, &host) {
   InsertEntryLines();
 }
 
-ChangeEntryDialog::ChangeEntryDialog(const ::MapList* mapList)
-    : EntryDialog("Change", mapList) {
+ChangeEntryDialog::ChangeEntryDialog(const ::MapList* mapList,
+                                     TDialogHost& host)
+    : EntryDialog("Change", mapList, &host) {
   InsertEntryLines();
 }
 
 DeleteEntryDialog::DeleteEntryDialog(const CatalogEntry& entry)
-    : EntryDialog("Delete", nullptr) {
+    : EntryDialog("Delete", nullptr, nullptr) {
   Insert(std::make_unique<TStaticText>(TRect(2, 2, 7, 3), "File:"));
   Insert(std::make_unique<TStaticText>(TRect(8, 2, 21, 3), entry.File.str()));
   Insert(std::make_unique<TStaticText>(TRect(2, 4, 7, 5), "Map :"));

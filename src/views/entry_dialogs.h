@@ -10,6 +10,7 @@
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_entry.h"
 #include "tui/dialogs/dialog.h"
+#include "tui/dialogs/dialog_host.h"
 #include "tui/dialogs/list_box.h"
 
 class TInputLine;
@@ -29,16 +30,20 @@ CatalogEntry RecToEntry(const EntryRec& rec);
 // The Map list dialog's record: the list box's.
 using MapListRec = TListBoxRec;
 
-// Runs the Map list dialog on mapList and, when a line is chosen, puts its
-// map code into mapLine (when there is one).
-void PickMapInto(const ::MapList* mapList, TInputLine* mapLine);
+// Runs the Map list dialog on mapList through host and, when a line is
+// chosen, puts its map code into mapLine (when there is one).
+void PickMapInto(TDialogHost& host,
+                 const ::MapList* mapList,
+                 TInputLine* mapLine);
 
 class EntryDialog : public TDialog {
  public:
   // 24 by 11, centred, with a framed field area above the buttons.
   // mapList, which may be null, belongs to the catalog and outlives the
-  // dialog.
-  EntryDialog(std::string_view title, const ::MapList* mapList);
+  // dialog; so does host, which runs the Map list dialog.
+  EntryDialog(std::string_view title,
+              const ::MapList* mapList,
+              TDialogHost* host);
 
   // The ↓ button's cmMapList picks a map code.
   void HandleEvent(TEvent& event) override;
@@ -48,6 +53,8 @@ class EntryDialog : public TDialog {
   virtual void PickMap();
 
   const ::MapList* MapList;
+  // Null in the Delete dialog, which picks no map.
+  TDialogHost* Host;
   // The map code line; null in the Delete dialog.
   TInputLine* MapLine = nullptr;
 
@@ -59,12 +66,12 @@ class EntryDialog : public TDialog {
 
 class AddEntryDialog : public EntryDialog {
  public:
-  explicit AddEntryDialog(const ::MapList* mapList);
+  AddEntryDialog(const ::MapList* mapList, TDialogHost& host);
 };
 
 class ChangeEntryDialog : public EntryDialog {
  public:
-  explicit ChangeEntryDialog(const ::MapList* mapList);
+  ChangeEntryDialog(const ::MapList* mapList, TDialogHost& host);
 };
 
 // Shows entry; OK, focused, confirms the deletion.

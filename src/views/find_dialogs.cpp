@@ -29,8 +29,8 @@ FindFileDialog::FindFileDialog() : TDialog(TRect(0, 0, 24, 8), "Find file") {
   SelectNext(true);
 }
 
-FindMapDialog::FindMapDialog(const ::MapList* mapList)
-    : TDialog(TRect(0, 0, 24, 8), "Find map"), MapList(mapList) {
+FindMapDialog::FindMapDialog(const ::MapList* mapList, TDialogHost& host)
+    : TDialog(TRect(0, 0, 24, 8), "Find map"), MapList(mapList), Host(host) {
   Options |= ofCentered;
   MapLine = Insert(std::make_unique<TInputLine>(
       TRect(7, 2, 12, 3), 3, std::make_unique<MapCodeValidator>(nullptr)));
@@ -52,5 +52,5 @@ void FindMapDialog::HandleEvent(TEvent& event) {
 }
 
 void FindMapDialog::PickMap() {
-  PickMapInto(MapList, MapLine);
+  PickMapInto(Host, MapList, MapLine);
 }

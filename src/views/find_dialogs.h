@@ -4,6 +4,7 @@
 
 #include "catalog/catalog_collections.h"
 #include "tui/dialogs/dialog.h"
+#include "tui/dialogs/dialog_host.h"
 
 class TInputLine;
 
@@ -19,12 +20,14 @@ class FindFileDialog : public TDialog {
 class FindMapDialog : public TDialog {
  public:
   // The map code is checked against the picture only, whatever the list
-  // holds; mapList, which may be null, only feeds the ↓ button.
-  explicit FindMapDialog(const ::MapList* mapList);
+  // holds; mapList, which may be null, only feeds the ↓ button, whose
+  // dialog host runs.
+  FindMapDialog(const ::MapList* mapList, TDialogHost& host);
 
   void HandleEvent(TEvent& event) override;
   void PickMap();
 
   const ::MapList* MapList;
+  TDialogHost& Host;
   TInputLine* MapLine = nullptr;
 };

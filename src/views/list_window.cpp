@@ -227,7 +227,11 @@ std::string CollectionListWindow::GetText(int32_t index) {
 
 void CollectionListWindow::NewList(std::unique_ptr<RowCollection> list) {
   List = std::move(list);
-  SetLastRow(List == nullptr ? -1 : List->Count() - 1);
+  RowsReplaced(List == nullptr ? 0 : List->Count());
+}
+
+void ListWindow::RowsReplaced(int32_t count) {
+  SetLastRow(count - 1);
   TopRow = 0;
   CurRow = 0;
   LeftCol = 0;

@@ -76,6 +76,9 @@ class ListWindow : public TWindow {
   int32_t RightCol = 0;
 
  protected:
+  // The rows were replaced by count others: the first row is focused, at
+  // the left edge.
+  void RowsReplaced(int32_t count);
   // Keeps the focused row on screen (Draw only).
   void AdjustTopRow();
   // The rows from TopRow on, one per interior line, measuring MaxLen.

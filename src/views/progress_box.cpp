@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "tui/core/key_codes.h"
 #include "tui/dialogs/static_text.h"
 #include "tui/screen/name_encoding.h"
-#include "tui/widgets/desktop.h"
-#include "tui/widgets/program.h"
+#include "tui/widgets/group.h"
 
 namespace {
 
@@ -66,34 +64,31 @@ void ProgressBox::SetDone(uint64_t done, uint64_t total) {
   text_->DrawView();
 }
 
-FileProgress::FileProgress(std::string action,
+FileProgress::FileProgress(TDialogHost& host,
+                           std::string action,
                            std::string fileName,
                            std::chrono::milliseconds delay,
                            std::string_view whenDone)
-    : action_(std::move(action)),
+    : host_(host),
+      action_(std::move(action)),
       fileName_(DisplayName(fileName)),
       whenDone_(whenDone),
       showAt_(std::chrono::steady_clock::now() + delay) {}
 
 FileProgress::~FileProgress() {
-  if (box_ != nullptr && TProgram::Desktop != nullptr)
-    TProgram::Desktop->Delete(box_);
+  if (box_ != nullptr && host_.Desk() != nullptr)
+    host_.Desk()->Delete(box_);
 }
 
 bool FileProgress::Update(uint64_t done, uint64_t total) {
-  TProgram* program = TProgram::Application;
-  if (program == nullptr || TProgram::Desktop == nullptr ||
-      std::chrono::steady_clock::now() < showAt_)
+  TGroup* desk = host_.Desk();
+  if (desk == nullptr || std::chrono::steady_clock::now() < showAt_)
     return true;
   if (box_ == nullptr) {
-    box_ = TProgram::Desktop->Insert(std::make_unique<ProgressBox>(
-        action_, fileName_, whenDone_, TProgram::Desktop->Size.x));
+    box_ = desk->Insert(std::make_unique<ProgressBox>(
+        action_, fileName_, whenDone_, desk->Size.x));
   }
   box_->SetDone(done, total);
-  program->FlushScreen();
-  while (const std::optional<KeyDownEvent> key = program->PollKey(0)) {
-    if (key->Code == kbEsc)
-      return false;
-  }
-  return true;
+  host_.FlushScreen();
+  return !host_.EscTyped();
 }

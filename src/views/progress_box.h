@@ -11,6 +11,7 @@
 
 #include "catalog/file_failure.h"
 #include "tui/dialogs/dialog.h"
+#include "tui/dialogs/dialog_host.h"
 
 class TStaticText;
 
@@ -45,12 +46,13 @@ inline constexpr std::string_view kCannotStopNow =
     "Saving: it cannot be stopped now";
 
 // The Progress of one read or write of fileName: once the work has run
-// for delay, a ProgressBox on the program's desktop follows it, and Esc
-// stops it. The box goes when this does. Without a running program the
-// work just runs.
+// for delay, a ProgressBox on the host's desktop follows it, and Esc stops
+// it. The box goes when this does. Without a desktop the work just runs.
 class FileProgress {
  public:
-  FileProgress(std::string action,
+  // The host outlives this.
+  FileProgress(TDialogHost& host,
+               std::string action,
                std::string fileName,
                std::chrono::milliseconds delay = kProgressDelay,
                std::string_view whenDone = kEscCancels);
@@ -67,6 +69,7 @@ class FileProgress {
   }
 
  private:
+  TDialogHost& host_;
   std::string action_;
   std::string fileName_;
   std::string whenDone_;

@@ -91,7 +91,8 @@ struct SavedDesktop : ::testing::Test {
   TempDir dir;
   RecordingSink sink;
   int16_t windowCount = 0;
-  CatalogServices services{SystemFiles(), sink, windowCount};
+  TProgramHost host{nullptr};
+  CatalogServices services{SystemFiles(), sink, host, windowCount};
 };
 
 TEST_F(SavedDesktop, WindowsComeBackWhereTheyWereWithTheirCatalogsReadAgain) {
@@ -115,16 +116,16 @@ TEST_F(SavedDesktop, WindowsComeBackWhereTheyWereWithTheirCatalogsReadAgain) {
   EXPECT_EQ(desktop->Current, windows[1]);
 
   EXPECT_EQ(windows[0]->GetBounds(), TRect(0, 0, 50, 15));
-  EXPECT_EQ(windows[0]->FileName, catalog);
+  EXPECT_EQ(windows[0]->FileName(), catalog);
   EXPECT_EQ(windows[0]->Title, catalog);
-  EXPECT_EQ(TextsOf(*windows[0]->Rows()), (Texts{kTools, kNails}));
+  EXPECT_EQ(TextsOf(windows[0]->Rows()), (Texts{kTools, kNails}));
   EXPECT_EQ(windows[0]->CurRow, 0);
   EXPECT_EQ(windows[0]->GetText(0), kTools + " Top drawer");
   EXPECT_FALSE(windows[0]->IsModified());
 
   EXPECT_EQ(windows[1]->GetBounds(), TRect(3, 3, 53, 18));
-  EXPECT_EQ(windows[1]->FileName, "");
-  EXPECT_EQ(windows[1]->Rows()->Count(), 0);
+  EXPECT_EQ(windows[1]->FileName(), "");
+  EXPECT_EQ(windows[1]->Rows().Count(), 0);
 }
 
 TEST_F(SavedDesktop, ADesktopWithoutWindowsComesBackEmpty) {

@@ -63,8 +63,8 @@ class DamagedSettings : public ::testing::Test {
   }
 
   // Starts the application with the catalogs named (none by default),
-  // lets it draw and leaves it with Alt+X; what the desktop held once it
-  // had started.
+  // lets it draw and leaves it with Alt+X, its desktop saved as the
+  // program saves it; what the desktop held once it had started.
   Start StartAndLeave(const std::vector<std::string>& catalogs = {}) {
     Start start;
     test::MemoryTerminal terminal({80, 25});
@@ -81,6 +81,7 @@ class DamagedSettings : public ::testing::Test {
       start.Boxes = boxes;
       terminal.Key(kbAltX);
       app.Run();
+      app.SaveDesktop();
     }
     start.Drawn = terminal.Flushes > 0 &&
                   terminal.Shown.Size() == TPoint{80, 25} &&
@@ -100,7 +101,7 @@ class DamagedSettings : public ::testing::Test {
       ++start.Windows;
       if (auto* w = dynamic_cast<CatalogWindow*>(desktop.SubViewAt(i))) {
         ++start.CatalogWindows;
-        start.FileNames.push_back(w->FileName);
+        start.FileNames.push_back(w->FileName());
       }
     }
     start.WindowCount = app.WindowCount;

@@ -53,7 +53,8 @@ class ManyWindows : public ::testing::Test {
   // windows, each over the whole desktop, the last one current.
   std::string Settings(int views, int catalogs) {
     int16_t count = 0;
-    CatalogServices services(files_, failures_, count);
+    TProgramHost host(nullptr);
+    CatalogServices services(files_, failures_, host, count);
     TDesktop desktop(TRect(0, 1, 80, 24));
     for (int i = 0; i < views; ++i)
       desktop.Insert(std::make_unique<TView>(TRect(0, 0, 1, 1)));
@@ -97,6 +98,7 @@ TEST_F(ManyWindows, FiveThousandWindowsStartWholeAndEachKeyWorks) {
     terminal.Key(kbShiftF6, kbShift);
     terminal.Key(kbAltX);
     app.Run();
+    app.SaveDesktop();
     EXPECT_EQ(desktop.Current, front);
     EXPECT_EQ(desktop.SubViewAt(1), back);
     EXPECT_NE(test::RowText(terminal.Shown, 0).find("QUIRVANE v1.6"),

@@ -64,9 +64,7 @@ const char kCharacters[] =
 // Whether the two orders of a window hold the same rows, each in order;
 // what is wrong otherwise.
 std::string OrdersFault(const CatalogWindow& window) {
-  const FileOrderCollection* rows = window.Rows();
-  if (rows == nullptr)
-    return "";
+  const FileOrderCollection* rows = &window.Rows();
   const MapOrderCollection* map = &window.MapOrder();
   std::vector<const char*> byName, byMap;
   for (int32_t i = 0; i < rows->Count(); ++i) {
@@ -89,8 +87,8 @@ std::string OrdersFault(const CatalogWindow& window) {
 
 std::string RowsOf(const CatalogWindow& window) {
   std::string text;
-  for (int32_t i = 0; i < window.Rows()->Count(); ++i)
-    text += "  file [" + std::string(StrOf(window.Rows()->At(i))) + "]\n";
+  for (int32_t i = 0; i < window.Rows().Count(); ++i)
+    text += "  file [" + std::string(StrOf(window.Rows().At(i))) + "]\n";
   const MapOrderCollection& map = window.MapOrder();
   for (int32_t i = 0; i < map.Count(); ++i)
     text += "  map  [" + std::string(StrOf(map.At(i))) + "]\n";
@@ -175,7 +173,7 @@ TEST_F(RandomEvents, EveryWindowKeepsItsTwoOrdersTogether) {
               dynamic_cast<CatalogWindow*>(TProgram::Desktop->SubViewAt(i))) {
         const std::string wrong = OrdersFault(*w);
         if (!wrong.empty()) {
-          fault = w->FileName + ": " + wrong + "\n" + RowsOf(*w);
+          fault = w->FileName() + ": " + wrong + "\n" + RowsOf(*w);
           leave();
           return;
         }

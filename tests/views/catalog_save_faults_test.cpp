@@ -139,7 +139,7 @@ class Attempt {
           FileSystem& files,
           const std::string& spareDir,
           const std::string& path)
-      : app_(app), services_(files, sink_, count_) {
+      : app_(app), host_(&app), services_(files, sink_, host_, count_) {
     services_.SpareDir = spareDir;
     terminal.WhenEmpty = [this, &terminal] {
       ++OtherBoxes;
@@ -186,6 +186,7 @@ class Attempt {
   TApplication& app_;
   RecordingSink sink_;
   int16_t count_ = 0;
+  TProgramHost host_;
   CatalogServices services_;
 };
 
@@ -633,7 +634,8 @@ TEST_F(CatalogSaveFaults, AThousandOpenEditSaveCyclesLeaveNoDescriptorOpen) {
   terminal.WhenEmpty = [] { FAIL() << "a box was shown"; };
   RecordingSink sink;
   int16_t count = 0;
-  CatalogServices services(SystemFiles(), sink, count);
+  TProgramHost host(&app);
+  CatalogServices services(SystemFiles(), sink, host, count);
   services.SpareDir = spare.Path();
   auto* window = static_cast<CatalogWindow*>(app.InsertWindow(
       std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), services)));

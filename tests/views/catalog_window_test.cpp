@@ -115,12 +115,13 @@ struct CatalogFixture : ::testing::Test {
   TempDir dir;
   FaultyFiles files;
   RecordingSink sink;
-  int16_t windowCount = 0;
   // Declared before the application, whose desktop destroys the windows
   // that count themselves here.
-  CatalogServices services{files, sink, windowCount};
+  int16_t windowCount = 0;
   test::MemoryTerminal terminal{{80, 25}};
   TApplication app{terminal, TProgram::Parts{}};
+  TProgramHost host{&app};
+  CatalogServices services{files, sink, host, windowCount};
   std::deque<std::function<void()>> Script;
   std::vector<TScreenBuffer> Shown;
 };
@@ -132,29 +133,29 @@ struct CatalogFixture : ::testing::Test {
 // drops the old one at once.
 TEST_F(CatalogFixture, TheMapOrderOfACatalogReadIsMadeWhenFirstAskedFor) {
   CatalogWindow* w = Opened("CAT.QVN", {kDelta, kBeta, kGamma});
-  EXPECT_TRUE(w->MapOrderPending());
-  EXPECT_EQ(w->MapOrderList->Count(), 0);
+  EXPECT_TRUE(w->Document().MapOrderPending());
+  EXPECT_TRUE(w->Document().OrdersAgree());
   EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
-  EXPECT_FALSE(w->MapOrderPending());
+  EXPECT_FALSE(w->Document().MapOrderPending());
 
   WriteBytes(dir / "NEXT.QVN", FileBytes({kGamma}));
   w->OpenFile(dir / "NEXT.QVN");
-  EXPECT_TRUE(w->MapOrderPending());
-  EXPECT_EQ(w->MapOrderList->Count(), 0);
+  EXPECT_TRUE(w->Document().MapOrderPending());
+  EXPECT_TRUE(w->Document().OrdersAgree());
   w->ShowMapOrder();
   EXPECT_EQ(MapOrder(*w), (Texts{kGamma}));
   EXPECT_EQ(StrOf(w->CurrentRow()), kGamma);
 
   w->ClearCatalog();
-  EXPECT_FALSE(w->MapOrderPending());
-  EXPECT_EQ(w->MapOrderList->Count(), 0);
+  EXPECT_FALSE(w->Document().MapOrderPending());
+  EXPECT_TRUE(w->Document().OrdersAgree());
 }
 
 TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
   CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta});
   ASSERT_EQ(w->LastRow, 1);
   EXPECT_TRUE(w->InsertRow(kGamma));
-  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta, kGamma}));
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta, kDelta, kGamma}));
   EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
   EXPECT_EQ(w->LastRow, 2);
   EXPECT_EQ(w->CurRow, 2);
@@ -164,7 +165,7 @@ TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
   w->ShowMapOrder();
   const std::string alpha = Row("ALPHA", "", "Z09");
   EXPECT_TRUE(w->InsertRow(alpha));
-  EXPECT_EQ(w->Rows()->At(0), w->MapOrder().At(3))
+  EXPECT_EQ(w->Rows().At(0), w->MapOrder().At(3))
       << "one string in both orders";
   EXPECT_EQ(w->CurRow, 3);
   EXPECT_EQ(std::string(StrOf(w->CurrentRow())), alpha);
@@ -184,7 +185,7 @@ TEST_F(CatalogFixture, ADuplicateFileNameIsRefusedWithABoxAndChangesNothing) {
   EXPECT_NE(box.find("Cannot add \"BETA     TXT Z01\","), std::string::npos)
       << box;
   EXPECT_NE(box.find("duplicate filename."), std::string::npos) << box;
-  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta, kGamma}));
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta, kDelta, kGamma}));
   EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
   EXPECT_EQ(w->CurRow, 2);
   EXPECT_EQ(w->LastRow, 2);
@@ -211,7 +212,7 @@ TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
       w->ShowMapOrder();
     w->FocusItem(c.Focus);
     EXPECT_TRUE(w->DeleteCurrentRow()) << c.Name;
-    EXPECT_EQ(TextsOf(*w->Rows()), c.Left) << c.Name;
+    EXPECT_EQ(TextsOf(w->Rows()), c.Left) << c.Name;
     EXPECT_EQ(w->MapOrder().Count(), 2) << c.Name;
     EXPECT_EQ(w->CurRow, c.CurRow) << c.Name;
     EXPECT_EQ(w->LastRow, 1) << c.Name;
@@ -220,7 +221,7 @@ TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
 
   CatalogWindow* only = Opened("ONE.QVN", {kBeta});
   EXPECT_TRUE(only->DeleteCurrentRow());
-  EXPECT_EQ(only->Rows()->Count(), 0);
+  EXPECT_EQ(only->Rows().Count(), 0);
   EXPECT_EQ(only->MapOrder().Count(), 0);
   EXPECT_EQ(only->LastRow, -1);
   EXPECT_FALSE(only->DeleteCurrentRow()) << "nothing left to delete";
@@ -255,13 +256,13 @@ TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
     return Row("R" + std::to_string(i % 1000000), "TXT", "A01") + "\r\n";
   });
   generated.ExhaustAtRead = 1;
-  CatalogServices exhausted{generated, sink, windowCount};
+  CatalogServices exhausted{generated, sink, host, windowCount};
   auto* window = static_cast<CatalogWindow*>(app.InsertWindow(
       std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), exhausted)));
   window->OpenFile(big);
-  EXPECT_EQ(window->FileName, "");
+  EXPECT_EQ(window->FileName(), "");
   EXPECT_EQ(window->Title, "");
-  EXPECT_EQ(window->List->Count(), 0);
+  EXPECT_EQ(window->Document().Count(), 0);
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_NE(sink.messages[0].find(kNoMemoryText), std::string::npos);
   EXPECT_NE(sink.messages[0].find(big), std::string::npos);
@@ -275,7 +276,7 @@ TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
   GeneratedFile generated(big, off_t{1} << 30, [](uint64_t i) {
     return Row("R" + std::to_string(i % 1000000), "TXT", "A01") + "\r\n";
   });
-  CatalogServices slow{generated, sink, windowCount};
+  CatalogServices slow{generated, sink, host, windowCount};
   auto* w = static_cast<CatalogWindow*>(app.InsertWindow(
       std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), slow)));
   w->ProgressDelay = std::chrono::milliseconds(0);
@@ -289,9 +290,9 @@ TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
   EXPECT_NE(box.find("0%"), std::string::npos) << box;
   EXPECT_NE(box.find("Esc cancels"), std::string::npos) << box;
   // Empty and without a name, so that no save can reach the file.
-  EXPECT_EQ(w->FileName, "");
+  EXPECT_EQ(w->FileName(), "");
   EXPECT_EQ(w->Title, "");
-  EXPECT_EQ(w->List->Count(), 0);
+  EXPECT_EQ(w->Document().Count(), 0);
   EXPECT_TRUE(sink.messages.empty()) << "the user stopped it";
   EXPECT_EQ(TProgram::Desktop->SubViewCount(), 2) << "the box is gone";
   EXPECT_EQ(TProgram::Desktop->Current, w);
@@ -348,7 +349,7 @@ TEST_F(CatalogFixture, TheTitleMarksUnsavedChanges) {
   // The closing mark is the 81st character of the title and is cut off.
   const std::string longName = "/" + std::string(74, 'n') + ".QVN";
   ASSERT_EQ(longName.size(), kMaxFileNameLen);
-  named->FileName = longName;
+  named->OpenFile(longName);
   named->SetModified(true);
   EXPECT_EQ(named->Title, "<" + longName);
 }
@@ -469,7 +470,7 @@ TEST_F(CatalogFixture, AFailedSaveAsChangesNothingInTheWindow) {
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_NE(ShownText(0).find("Save File"), std::string::npos);
   EXPECT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(w->FileName, dir / "OLD.QVN");
+  EXPECT_EQ(w->FileName(), dir / "OLD.QVN");
   EXPECT_EQ(w->Order, kMapOrder);
   EXPECT_EQ(w->FindFileText.str(), "BE");
   EXPECT_EQ(w->FindMapText.str(), "B07");
@@ -482,7 +483,7 @@ TEST_F(CatalogFixture, AFailedSaveAsChangesNothingInTheWindow) {
   // still with the old name's map list.
   ThenType(dir / "NEW.QVN");
   w->SaveCatalogAs();
-  EXPECT_EQ(w->FileName, dir / "NEW.QVN");
+  EXPECT_EQ(w->FileName(), dir / "NEW.QVN");
   EXPECT_EQ(w->Order, kFileNameOrder);
   EXPECT_TRUE(w->FindFileText.empty());
   EXPECT_TRUE(w->FindMapText.empty());
@@ -497,7 +498,7 @@ TEST_F(CatalogFixture, AFailedSaveAsChangesNothingInTheWindow) {
   ThenKey(kbEsc);
   w->SaveCatalogAs();
   EXPECT_TRUE(w->IsModified());
-  EXPECT_EQ(w->FileName, dir / "NEW.QVN");
+  EXPECT_EQ(w->FileName(), dir / "NEW.QVN");
 }
 
 // Another program's write of the catalog file since the window read it:
@@ -749,7 +750,7 @@ TEST_F(CatalogFixture, WhatAReadLeftOutIsToldAndItsFirstSaveAsks) {
     w->SaveCatalog();
     EXPECT_EQ(Shown.size(), c.asks ? 2u : 0u) << "asked once only";
     EXPECT_FALSE(w->IsModified());
-    EXPECT_EQ(ReadBytes(path), FileBytes(TextsOf(*w->Rows())));
+    EXPECT_EQ(ReadBytes(path), FileBytes(TextsOf(w->Rows())));
     EXPECT_TRUE(Script.empty());
     w->Close();
   }
@@ -770,9 +771,9 @@ TEST_F(CatalogFixture, SaveAsOntoAnotherFileThatExistsAsksFirst) {
   EXPECT_NE(box.find("Overwrite it?"), std::string::npos) << box;
   EXPECT_NE(box.find(dir / "OTHER.QVN"), std::string::npos) << box;
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kGamma}));
-  EXPECT_EQ(w->FileName, dir / "CAT.QVN");
+  EXPECT_EQ(w->FileName(), dir / "CAT.QVN");
   EXPECT_TRUE(w->IsModified());
-  EXPECT_EQ(TextsOf(*w->Rows()), (Texts{kBeta, kDelta}));
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta, kDelta}));
 
   ThenType(dir / "OTHER.QVN");
   ThenKey(CharKeyCode('y'));
@@ -780,7 +781,7 @@ TEST_F(CatalogFixture, SaveAsOntoAnotherFileThatExistsAsksFirst) {
   EXPECT_EQ(Shown.size(), 4u);
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta, kDelta}));
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}));
-  EXPECT_EQ(w->FileName, dir / "OTHER.QVN");
+  EXPECT_EQ(w->FileName(), dir / "OTHER.QVN");
   EXPECT_FALSE(w->IsModified());
   EXPECT_TRUE(Script.empty());
 }
@@ -803,7 +804,7 @@ TEST_F(CatalogFixture, SaveAsOntoTheFileAnotherWindowShowsClosesThatWindow) {
   EXPECT_NE(ShownText(2).find("Save changes?"), std::string::npos);
   CollectDestroyed();
   EXPECT_EQ(windowCount, 2);
-  EXPECT_EQ(w->FileName, dir / "CAT.QVN");
+  EXPECT_EQ(w->FileName(), dir / "CAT.QVN");
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kGamma}));
 
   ThenType(dir / "OTHER.QVN");
@@ -812,7 +813,7 @@ TEST_F(CatalogFixture, SaveAsOntoTheFileAnotherWindowShowsClosesThatWindow) {
   w->SaveCatalogAs();
   CollectDestroyed();
   EXPECT_EQ(windowCount, 1);
-  EXPECT_EQ(w->FileName, dir / "OTHER.QVN");
+  EXPECT_EQ(w->FileName(), dir / "OTHER.QVN");
   EXPECT_EQ(ReadBytes(dir / "OTHER.QVN"), FileBytes({kBeta}));
   EXPECT_TRUE(Script.empty());
 }
@@ -841,7 +842,7 @@ TEST_F(CatalogFixture, WhatIsNoCatalogFileLeavesTheWindowWithoutAName) {
   ::mkdir((dir / "SUB.QVN").c_str(), 0755);
   CatalogWindow* w = NewWindow();
   w->OpenFile(dir / "SUB.QVN");
-  EXPECT_EQ(w->FileName, "");
+  EXPECT_EQ(w->FileName(), "");
   EXPECT_EQ(sink.messages, Texts{"\x03Open error\r\r\x03" + (dir / "SUB.QVN") +
                                  "\r\x03Is a directory"});
 }
@@ -859,36 +860,41 @@ TEST_F(CatalogFixture, FindCatalogWindowKnowsAFileByItsPathOrItsIdentity) {
 
 // --- commands and the count of windows ---
 
-TEST_F(CatalogFixture, EachDrawSetsTheCommandsTheWindowCanCarryOut) {
-  auto enabled = [](Command c) { return TView::CommandEnabled(c); };
+// What a window can carry out follows its own rows, order, find texts and
+// map list, and no other window's; drawing sets nothing.
+TEST_F(CatalogFixture, EachWindowTellsTheCommandsItCanCarryOut) {
+  const auto has = [](const CatalogWindow* w, Command c) {
+    return w->EnabledCommands().Has(c);
+  };
   CatalogWindow* mapped =
       Opened("MAPPED.QVN", {kBeta, kGamma}, {"A01 First map"});
-  mapped->DrawView();
   for (Command c : {cmChangeEntry, cmDeleteEntry, cmFindEntry, cmMapList})
-    EXPECT_TRUE(enabled(c)) << c;
-  EXPECT_FALSE(enabled(cmFindAgain)) << "no find text yet";
+    EXPECT_TRUE(has(mapped, c)) << c;
+  EXPECT_FALSE(has(mapped, cmFindAgain)) << "no find text yet";
   mapped->FindFileText = "BE";
-  mapped->DrawView();
-  EXPECT_TRUE(enabled(cmFindAgain));
+  EXPECT_TRUE(has(mapped, cmFindAgain));
   mapped->ShowMapOrder();
-  EXPECT_FALSE(enabled(cmFindAgain)) << "map order has a find text of its own";
+  EXPECT_FALSE(has(mapped, cmFindAgain)) << "map order has a find text of its own";
   mapped->FindMapText = "A01";
-  mapped->DrawView();
-  EXPECT_TRUE(enabled(cmFindAgain));
+  EXPECT_TRUE(has(mapped, cmFindAgain));
 
-  // An empty catalog disables the row commands and leaves the map list
-  // command as the last window drawn set it.
   CatalogWindow* empty = NewWindow();
-  empty->DrawView();
-  for (Command c : {cmChangeEntry, cmDeleteEntry, cmFindEntry, cmFindAgain})
-    EXPECT_FALSE(enabled(c)) << c;
-  EXPECT_TRUE(enabled(cmMapList));
   CatalogWindow* unmapped = Opened("PLAIN.QVN", {kDelta});
-  unmapped->DrawView();
-  EXPECT_FALSE(enabled(cmMapList));
-  EXPECT_TRUE(enabled(cmChangeEntry));
+  const TCommandSet before = [] {
+    TCommandSet set;
+    TView::GetCommands(set);
+    return set;
+  }();
   empty->DrawView();
-  EXPECT_FALSE(enabled(cmMapList));
+  unmapped->DrawView();
+  mapped->DrawView();
+  TCommandSet after;
+  TView::GetCommands(after);
+  EXPECT_EQ(after, before) << "a draw changed the commands";
+  EXPECT_TRUE(empty->EnabledCommands().IsEmpty());
+  EXPECT_FALSE(has(unmapped, cmMapList));
+  EXPECT_TRUE(has(unmapped, cmChangeEntry));
+  EXPECT_TRUE(has(mapped, cmMapList));
 }
 
 TEST_F(CatalogFixture, WindowCountFollowsConstructionAndDestruction) {
@@ -1015,13 +1021,13 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
   CatalogWindow* w = Opened("sub/CAT.QVN", {kBeta});
   const char* const dirs[] = {settings.Path().c_str(), nullptr};
   char name[4096];
-  EXPECT_FALSE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name))
+  EXPECT_FALSE(w->Document().WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name))
       << "nothing changed";
   w->InsertRow(kGamma);
   w->SetModified(true);
-  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->Document().WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save");
-  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->Document().WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), dir / "sub/CAT.QVN.save.1");
   EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
   struct stat st {};
@@ -1030,7 +1036,7 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
 
   // Its directory gone, the copy goes to the first of dirs.
   std::filesystem::remove_all(dir / "sub");
-  ASSERT_TRUE(w->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
+  ASSERT_TRUE(w->Document().WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name),
             settings / (RecoveryNameElsewhere(dir / "sub/CAT.QVN") + ".save"));
   EXPECT_EQ(ReadBytes(name), FileBytes({kBeta, kGamma}));
@@ -1039,7 +1045,7 @@ TEST_F(CatalogFixture, TheCrashCopyGoesWhereTheOthersGo) {
   nameless->InsertRow(kDelta);
   nameless->SetModified(true);
   ASSERT_TRUE(
-      nameless->WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
+      nameless->Document().WriteRecoveryCopy(dirs, "QUIRVANE.save", name, sizeof name));
   EXPECT_EQ(std::string(name), settings / "QUIRVANE.save");
   EXPECT_EQ(ReadBytes(name), FileBytes({kDelta}));
 }
@@ -1078,9 +1084,12 @@ TEST_F(CatalogStreams, AStoredWindowHoldsItsNameAndNoRows) {
   TMemoryStream out;
   out.Put(w);
   ASSERT_TRUE(out.Ok()) << out.Status();
-  EXPECT_EQ(w->List.get(), nullptr) << "the rows were given up";
-  EXPECT_EQ(w->MapList.get(), nullptr);
-  EXPECT_EQ(w->LastRow, -1);
+  // Storing changes nothing: the window goes on showing its catalog.
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta, kDelta, kGamma}));
+  EXPECT_EQ(w->MapList().Count(), 1);
+  EXPECT_EQ(w->LastRow, 2);
+  EXPECT_EQ(w->CurRow, 2);
+  EXPECT_TRUE(w->IsModified());
 
   TMemoryStream windowPart;
   StoreWindow(windowPart, *w);
@@ -1089,12 +1098,12 @@ TEST_F(CatalogStreams, AStoredWindowHoldsItsNameAndNoRows) {
   field[0] = static_cast<char>(name.size());
   field.replace(1, name.size(), name);
   EXPECT_EQ(out.Bytes(), Le16(10050) + windowPart.Bytes() + Le16(2) + Le16(3) +
-                             Le16(0) + Le16(0) + Le16(-1) + Le16(0) + Le16(0) +
+                             Le16(0) + Le16(2) + Le16(2) + Le16(0) + Le16(0) +
                              field);
 
   const std::string longName = "/" + std::string(74, 'n') + ".QVN";
   CatalogWindow* named = NewWindow();
-  named->FileName = longName;
+  named->OpenFile(longName);
   TMemoryStream longOut;
   longOut.Put(named);
   const std::string& bytes = longOut.Bytes();
@@ -1117,9 +1126,9 @@ TEST_F(CatalogStreams, ALoadedWindowReadsItsCatalogAgain) {
   ASSERT_NE(back, nullptr) << LastStatus;
   EXPECT_EQ(Unread, 0u);
   EXPECT_EQ(windowCount, 2);
-  EXPECT_EQ(back->FileName, dir / "CAT.QVN");
+  EXPECT_EQ(back->FileName(), dir / "CAT.QVN");
   EXPECT_EQ(back->Title, dir / "CAT.QVN");
-  EXPECT_EQ(TextsOf(*back->Rows()), (Texts{kBeta, kGamma}));
+  EXPECT_EQ(TextsOf(back->Rows()), (Texts{kBeta, kGamma}));
   EXPECT_EQ(MapOrder(*back), (Texts{kBeta, kGamma}));
   EXPECT_EQ(back->Order, kFileNameOrder);
   EXPECT_FALSE(back->IsModified());
@@ -1134,7 +1143,7 @@ TEST_F(CatalogStreams, ALoadedWindowReadsItsCatalogAgain) {
   std::unique_ptr<CatalogWindow> gone = Load(bytes, &services);
   ASSERT_NE(gone, nullptr) << LastStatus;
   EXPECT_EQ(gone->Title, dir / "CAT.QVN");
-  EXPECT_EQ(gone->Rows()->Count(), 0);
+  EXPECT_EQ(gone->Rows().Count(), 0);
   EXPECT_EQ(gone->LastRow, -1);
   EXPECT_TRUE(sink.messages.empty());
 
@@ -1143,8 +1152,8 @@ TEST_F(CatalogStreams, ALoadedWindowReadsItsCatalogAgain) {
   nameless.Put(NewWindow());
   std::unique_ptr<CatalogWindow> fresh = Load(nameless.Bytes(), &services);
   ASSERT_NE(fresh, nullptr) << LastStatus;
-  EXPECT_EQ(fresh->FileName, "");
-  EXPECT_EQ(fresh->Rows()->Count(), 0);
+  EXPECT_EQ(fresh->FileName(), "");
+  EXPECT_EQ(fresh->Rows().Count(), 0);
   EXPECT_EQ(windowCount, 5);
   back.reset();
   gone.reset();

@@ -4,7 +4,6 @@
 #include <deque>
 #include <new>
 
-#include "tui/widgets/program.h"
 
 namespace {
 
@@ -183,8 +182,7 @@ Command TGroup::Execute() {
       } catch (const std::bad_alloc&) {
         // The event is lost, but this loop and every loop around it go on
         // with their state whole: the program is told, and decides.
-        if (TProgram::Application != nullptr)
-          TProgram::Application->OutOfMemory();
+        OutOfMemory();
       }
     } while (EndState == 0);
   } while (!Valid(EndState));

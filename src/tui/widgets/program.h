@@ -66,7 +66,7 @@ class TProgram : public TGroup {
   virtual void Idle();
   // Called when a view could not be made, or an event could not be
   // handled, for lack of memory; does nothing here.
-  virtual void OutOfMemory();
+  void OutOfMemory() override;
   // Called once a termination signal (SIGTERM, SIGHUP, SIGINT) arrives,
   // before the terminal is given back and the program ends by the signal.
   virtual void Terminated(int signal);

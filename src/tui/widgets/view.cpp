@@ -180,6 +180,11 @@ void TView::EndModal(Command command) {
     top->EndModal(command);
 }
 
+void TView::OutOfMemory() {
+  if (Owner != nullptr)
+    Owner->OutOfMemory();
+}
+
 Command TView::Execute() {
   return cmCancel;
 }

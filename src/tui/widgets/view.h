@@ -110,6 +110,9 @@ class TView : public TStreamable {
   virtual void SizeLimits(TPoint& min, TPoint& max);
   virtual uint16_t GetHelpCtx();
   virtual void EndModal(Command command);
+  // An event could not be handled for lack of memory: the owner is told,
+  // as far up as a view that handles it (the program).
+  virtual void OutOfMemory();
   // Runs the view modally; a plain view has no loop and returns cmCancel.
   virtual Command Execute();
   // The data record of a dialog control.

@@ -1,0 +1,33 @@
+#include "tui/dialogs/dialog_host.h"
+
+#include "tui/dialogs/message_box.h"
+#include "tui/widgets/desktop.h"
+#include "tui/widgets/program.h"
+
+Command TProgramHost::MessageBox(std::string_view text, uint16_t options) {
+  return program_ != nullptr ? ::MessageBox(text, options) : cmCancel;
+}
+
+void TProgramHost::FlushScreen() {
+  if (program_ != nullptr)
+    program_->FlushScreen();
+}
+
+bool TProgramHost::EscTyped() {
+  if (program_ == nullptr)
+    return false;
+  while (const std::optional<KeyDownEvent> key = program_->PollKey(0)) {
+    if (key->Code == kbEsc)
+      return true;
+  }
+  return false;
+}
+
+TGroup* TProgramHost::Desk() {
+  return program_ != nullptr ? TProgram::Desktop : nullptr;
+}
+
+Command TProgramHost::Run(std::unique_ptr<TDialog> dialog, void* data) {
+  return program_ != nullptr ? program_->ExecuteDialog(std::move(dialog), data)
+                             : cmCancel;
+}

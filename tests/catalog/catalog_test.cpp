@@ -1,0 +1,200 @@
+// The catalog object: its two orders kept in step by every edit, checked
+// against a plain model over random edits; Find and Find again in either
+// order; an insert of many rows with its repeats; and a read that leaves
+// the catalog without a name when its rows could not be had.
+#include "catalog/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_entry.h"
+#include "catalog/map_list_file.h"
+#include "support/collection_texts.h"
+#include "support/recording_sink.h"
+#include "support/temp_dir.h"
+#include "tui/objects/counted_str.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::string Row(const std::string& name,
+                const std::string& ext,
+                const std::string& map) {
+  return EntryToRow(CatalogEntry{name + "." + ext, map});
+}
+
+// The rows of the catalog in order, as texts.
+Texts InOrder(const Catalog& catalog, uint8_t order) {
+  Texts texts;
+  for (int32_t i = 0; i < catalog.Count(); ++i)
+    texts.emplace_back(StrOf(catalog.At(order, i)));
+  return texts;
+}
+
+TEST(Catalog, RandomEditsKeepBothOrdersAsAPlainModelHasThem) {
+  Catalog catalog;
+  // File-name field to row: the model of the file-name order.
+  std::map<std::string, std::string> model;
+  std::mt19937 random(7);
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  const auto randomRow = [&] {
+    return Row("F" + std::to_string(pick(60)), "TX" + std::to_string(pick(3)),
+               std::string(1, static_cast<char>('A' + pick(4))) + "0" +
+                   std::to_string(pick(10)));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string row = randomRow();
+    const std::string field(FileField(row));
+    switch (pick(3)) {
+      case 0: {
+        const bool held = model.count(field) > 0;
+        EXPECT_EQ(catalog.Insert(row) == nullptr, held) << row;
+        model.emplace(field, row);
+        break;
+      }
+      case 1:
+        if (catalog.Count() > 0) {
+          const char* gone = catalog.At(static_cast<uint8_t>(pick(2)),
+                                        pick(catalog.Count()));
+          model.erase(std::string(FileField(StrOf(gone))));
+          catalog.Remove(gone);
+        }
+        break;
+      default:
+        if (catalog.Count() > 0) {
+          const char* old = catalog.At(kMapOrder, pick(catalog.Count()));
+          const std::string oldField(FileField(StrOf(old)));
+          const bool refused = field != oldField && model.count(field) > 0;
+          const char* now = catalog.Replace(old, row);
+          EXPECT_EQ(now == nullptr, refused) << row;
+          if (!refused) {
+            model.erase(oldField);
+            model[field] = row;
+            EXPECT_EQ(StrOf(now), row);
+          }
+        }
+        break;
+    }
+    ASSERT_TRUE(catalog.OrdersAgree()) << "after step " << step;
+  }
+  Texts byName;
+  std::multimap<std::string, std::string> byMapModel;
+  for (const auto& [field, row] : model) {
+    byName.push_back(row);
+    byMapModel.emplace(std::string(MapField(row)) + field, row);
+  }
+  Texts byMap;
+  for (const auto& [key, row] : byMapModel)
+    byMap.push_back(row);
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), byName);
+  EXPECT_EQ(InOrder(catalog, kMapOrder), byMap);
+}
+
+TEST(Catalog, FindLandsWhereTheTextWouldStandAndFindNextWalksOn) {
+  Catalog catalog;
+  for (const std::string& row :
+       {Row("ALPHA", "DOC", "B02"), Row("ALPINE", "TXT", "A01"),
+        Row("BETA", "DOC", "B07"), Row("FOO", "C", "C01"),
+        Row("FOOBAR", "DOC", "B02")})
+    catalog.Insert(row);
+  const struct {
+    uint8_t Order;
+    const char* Text;
+    int32_t Found;
+    int32_t Next;  // FindNext after Found
+  } kCases[] = {
+      {kFileNameOrder, "AL", 0, 1},
+      {kFileNameOrder, "ALP", 0, 1},
+      {kFileNameOrder, "BETA.DOC", 2, -1},
+      {kFileNameOrder, "FOO", 3, 4},  // FOO still begins FOOBAR.DOC
+      {kFileNameOrder, "ZZ", 5, -1},  // past the last row
+      {kMapOrder, "B02", 1, 2},
+      {kMapOrder, "B7", 3, -1},  // widened to B07
+      {kMapOrder, "A01", 0, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(catalog.Find(c.Order, c.Text), c.Found);
+    if (c.Found < catalog.Count()) {
+      EXPECT_EQ(catalog.FindNext(c.Order, c.Found, c.Text), c.Next);
+      // From before the first row the walk finds the first that begins so.
+      EXPECT_LE(catalog.FindNext(c.Order, -1, c.Text), c.Found);
+    }
+  }
+}
+
+TEST(Catalog, InsertManyAddsEachNewFileNameOnceAndCountsTheRest) {
+  for (const int held : {1, 400}) {
+    SCOPED_TRACE(held);
+    Catalog catalog;
+    for (int i = 0; i < held; ++i)
+      catalog.Insert(Row("H" + std::to_string(i), "TXT", "A01"));
+    ASSERT_FALSE(catalog.MapOrder().Count() == 0);
+    const std::vector<std::string> rows = {
+        Row("NEW", "TXT", "B01"), Row("H0", "DOC", "C01"),
+        Row("OTHER", "TXT", "A02"), Row("NEW", "TXT", "C09"),
+        Row("H0", "TXT", "A01")};
+    const InsertCounts counts = catalog.InsertMany(rows);
+    EXPECT_EQ(counts.Added, 3);
+    EXPECT_EQ(counts.Held, 1);
+    EXPECT_EQ(counts.Repeated, 1);
+    EXPECT_EQ(catalog.Count(), held + 3);
+    EXPECT_TRUE(catalog.HoldsFileField(Row("H0", "DOC", "")));
+    // The first of the repeats stays.
+    const int32_t at = catalog.Find(kFileNameOrder, "NEW.TXT");
+    EXPECT_EQ(StrOf(catalog.At(kFileNameOrder, at)), Row("NEW", "TXT", "B01"));
+    EXPECT_EQ(catalog.MapOrder().Count(), catalog.Count());
+    EXPECT_TRUE(catalog.OrdersAgree());
+  }
+}
+
+TEST(Catalog, AReadThatGetsNoRowsLeavesTheCatalogWithoutAName) {
+  TempDir dir;
+  RecordingSink sink;
+  FileContext context{SystemFiles(), sink, ""};
+  const std::string good = dir / "GOOD.QVN";
+  WriteBytes(good, Row("B", "TXT", "A01") + "\r\n" + Row("A", "TXT", "A02") +
+                       "\r\n" + Row("A", "TXT", "A03") + "\r\n");
+  WriteBytes(MapListFileName(good), "A01 Top\r\n");
+
+  Catalog catalog;
+  CatalogReadNotes notes;
+  ASSERT_TRUE(catalog.Read(good, context, notes));
+  catalog.ReadMaps(context);
+  EXPECT_EQ(catalog.FileName(), good);
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder),
+            (Texts{Row("A", "TXT", "A02"), Row("B", "TXT", "A01")}));
+  EXPECT_TRUE(catalog.MapOrderPending()) << "made when first asked for";
+  EXPECT_EQ(InOrder(catalog, kMapOrder),
+            (Texts{Row("B", "TXT", "A01"), Row("A", "TXT", "A02")}));
+  EXPECT_EQ(catalog.Maps().Count(), 1);
+  EXPECT_EQ(notes.RepeatsDropped, 1u);
+  EXPECT_TRUE(catalog.LeftOnRead().LeftOut());
+  EXPECT_TRUE(catalog.OnDisk().Exists);
+  catalog.Rename(good);
+  EXPECT_TRUE(catalog.LeftOnRead().LeftOut()) << "the same file";
+  catalog.Rename(dir / "OTHER.QVN");
+  EXPECT_FALSE(catalog.LeftOnRead().LeftOut());
+
+  // A directory cannot be opened: no rows, and no name to save them over.
+  EXPECT_FALSE(catalog.Read(dir.Path(), context, notes));
+  EXPECT_EQ(catalog.FileName(), "");
+  EXPECT_EQ(catalog.Count(), 0);
+  EXPECT_EQ(catalog.Maps().Count(), 0);
+  EXPECT_FALSE(catalog.OnDisk().Exists);
+  EXPECT_EQ(sink.messages.size(), 1u);
+
+  // A file that is not there is an empty catalog under its name.
+  EXPECT_TRUE(catalog.Read(dir / "NEW.QVN", context, notes));
+  EXPECT_EQ(catalog.FileName(), dir / "NEW.QVN");
+  EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+}  // namespace
