@@ -34,10 +34,6 @@ class FixedString {
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
 
-  friend bool operator==(const FixedString& a, const FixedString& b) {
-    return a.text_ == b.text_;
-  }
-
  private:
   void Assign(std::string_view s) { text_.assign(s.substr(0, N)); }
 

@@ -111,6 +111,14 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, end));
 }
 
+std::string TrimSpaces(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  const std::size_t last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
 void TrimLeft(std::string& s) {
   ClipInPlace(s);
   std::size_t start = 0;

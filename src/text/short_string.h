@@ -38,6 +38,8 @@ void DeleteChars(std::string& s, uint8_t i, uint8_t n);
 [[nodiscard]] std::string PadRight(std::string_view s, char c, uint8_t w);
 [[nodiscard]] std::string TrimRight(std::string_view s);
 void TrimLeft(std::string& s);
+// s without the spaces at either end, whatever its length: a typed path.
+[[nodiscard]] std::string TrimSpaces(std::string_view s);
 // a to z become A to Z; every other byte stays.
 void UpperCase(std::string& s);
 // Cuts the first word off s into word; the blank that ended it stays in s.

@@ -469,6 +469,10 @@ CatalogWindow* FindCatalogWindow(TGroup& owner,
   return found;
 }
 
+bool CatalogWindow::StoredWithoutRows() const {
+  return true;
+}
+
 void StoreCatalogWindow(TStream& s, const CatalogWindow& window) {
   StoreCollectionListWindow(s, window);
   s.WriteFixedStr(window.FileName(), kStoredFileNameSize);

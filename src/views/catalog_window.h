@@ -45,6 +45,8 @@ class CatalogWindow : public CollectionListWindow {
   // Asks "Save changes?" before a modified catalog is closed or the
   // program ends.
   bool Valid(Command command) override;
+  // The rows are read again from the file when the window is loaded.
+  bool StoredWithoutRows() const override;
   // The row in the order shown, with its map description.
   std::string GetText(int32_t index) override;
   // Enter and a double click change the focused row.

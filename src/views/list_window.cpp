@@ -239,14 +239,24 @@ void ListWindow::RowsReplaced(int32_t count) {
   UpdateScrollBars();
 }
 
+bool ListWindow::StoredWithoutRows() const {
+  return false;
+}
+
+uint16_t ListWindow::StoredState(const TView& view) const {
+  const bool bar = &view == HScrollBar || &view == VScrollBar;
+  return bar && StoredWithoutRows() ? view.State & ~sfVisible : view.State;
+}
+
 void StoreListWindow(TStream& s, const ListWindow& window) {
   StoreWindow(s, window);
   PutSubViewRef(s, window, window.HScrollBar);
   PutSubViewRef(s, window, window.VScrollBar);
-  s.WriteInt16(Narrow(window.TopRow));
-  s.WriteInt16(Narrow(window.CurRow));
-  s.WriteInt16(Narrow(window.LastRow));
-  s.WriteInt16(Narrow(window.LeftCol));
+  const bool rows = !window.StoredWithoutRows();
+  s.WriteInt16(rows ? Narrow(window.TopRow) : 0);
+  s.WriteInt16(rows ? Narrow(window.CurRow) : 0);
+  s.WriteInt16(rows ? Narrow(window.LastRow) : -1);
+  s.WriteInt16(rows ? Narrow(window.LeftCol) : 0);
 }
 
 void LoadListWindowInto(TStream& s, ListWindow& window) {

@@ -58,6 +58,13 @@ class ListWindow : public TWindow {
   // Scrolls the rows sideways, between 0 and MaxLen - RightCol.
   virtual void SetLeftCol(int32_t col);
 
+  // Whether the window goes into a stream without its rows, which come
+  // back from elsewhere once it is loaded: then it is stored as a window
+  // of no rows at its first row, its scroll bars hidden, as it is between
+  // its load and its rows. False here.
+  virtual bool StoredWithoutRows() const;
+  uint16_t StoredState(const TView& view) const override;
+
   // The row on window line y (0 is the top frame line); -1 for an empty
   // list. A line below the last row gives the last row.
   int32_t RowAtLine(int y) const;

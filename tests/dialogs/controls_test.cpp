@@ -1146,11 +1146,4 @@ TEST(WrapText, BreaksAtBlanksOrInsideLongWords) {
   EXPECT_FALSE(rows[2].Centered);
 }
 
-TEST(HotKey, LetterAfterTheTilde) {
-  EXPECT_EQ(HotKey("~Y~es"), 'Y');
-  EXPECT_EQ(HotKey("O~k~"), 'K');
-  EXPECT_EQ(HotKey("Cancel"), 0);
-  EXPECT_EQ(HotKey("trailing~"), 0);
-}
-
 }  // namespace

@@ -1,15 +1,10 @@
 #include "tui/objects/stream.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -62,8 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldCase{"8-bit", [](TStream& s) { s.Write8(0xAB); }, "\xAB",
                   [](TStream& s) { return Num(s.Read8()); }, "171"},
-        FieldCase{"signed 8-bit", [](TStream& s) { s.WriteInt8(-128); }, "\x80",
-                  [](TStream& s) { return Num(s.ReadInt8()); }, "-128"},
         FieldCase{"16-bit low byte first",
                   [](TStream& s) { s.Write16(0x1234); }, "\x34\x12",
                   [](TStream& s) { return Num(s.Read16()); }, "4660"},
@@ -386,67 +379,23 @@ struct BufStreamFiles : ::testing::Test {
   std::string path = dir / "desk.dsk";
 };
 
-std::string StatusText(int status, int info) {
-  return std::to_string(status) + " " + std::to_string(info);
-}
-
-std::string StatusOf(const TStream& s) {
-  return StatusText(s.Status(), s.ErrorInfo());
-}
-
-// What body reports, run in a child process where a write past
-// fileSizeLimit bytes of a file fails with EFBIG (as on a full disk: the
-// signal that would end the process is ignored). A child that hangs is
-// ended after a generous while.
-std::string InChild(const std::function<std::string()>& body,
-                    rlim_t fileSizeLimit = RLIM_INFINITY) {
-  int fds[2];
-  if (::pipe(fds) != 0)
-    return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{fileSizeLimit, fileSizeLimit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::alarm(60);
-    const std::string report = body();
-    [[maybe_unused]] const ssize_t n =
-        ::write(fds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-    report.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFSIGNALED(status))
-    return "ended by signal " + std::to_string(WTERMSIG(status));
-  return report;
-}
-
-TEST_F(BufStreamFiles, WritesAndReadsBackThroughASmallBuffer) {
+TEST_F(BufStreamFiles, ReadsThroughASmallBufferNoFurtherThanTheFileHeld) {
   std::string content;
   for (int i = 0; i < 1000; ++i)
     content += static_cast<char>(i * 7);
-  {
-    TBufStream out(path, stCreate, 16);
-    ASSERT_TRUE(out.Ok());
-    out.Write32(0xCAFEF00D);
-    out.WriteBytes(content.data(), content.size());
-    out.WriteStr("end");
-    EXPECT_EQ(out.GetPos(), 4 + content.size() + 4);
-    out.Close();
-    EXPECT_TRUE(out.Ok());
-  }
-  EXPECT_EQ(ReadBytes(path).size(), 4 + content.size() + 4);
+  TMemoryStream out;
+  out.Write32(0xCAFEF00D);
+  out.WriteBytes(content.data(), content.size());
+  out.WriteStr("end");
+  WriteBytes(path, out.Bytes());
 
   TBufStream in(path, stOpenRead, 7);
   ASSERT_TRUE(in.Ok());
+  {
+    // What is added after the open is not read.
+    std::ofstream grow(path, std::ios::app | std::ios::binary);
+    grow << "efgh";
+  }
   EXPECT_EQ(in.GetSize(), 4 + content.size() + 4);
   EXPECT_EQ(in.Read32(), 0xCAFEF00D);
   std::string back(content.size(), '\0');
@@ -459,28 +408,6 @@ TEST_F(BufStreamFiles, WritesAndReadsBackThroughASmallBuffer) {
   EXPECT_EQ(in.Status(), stReadError);
 }
 
-TEST_F(BufStreamFiles, CreatingTruncatesAnOldFile) {
-  WriteBytes(path, std::string(100, 'o'));
-  TBufStream out(path, stCreate, 64);
-  out.Write8('n');
-  out.Close();
-  EXPECT_EQ(ReadBytes(path), "n");
-}
-
-TEST_F(BufStreamFiles, ReadsNoFurtherThanTheFileHeldWhenOpened) {
-  WriteBytes(path, "abcd");
-  TBufStream in(path, stOpenRead, 64);
-  {
-    std::ofstream grow(path, std::ios::app | std::ios::binary);
-    grow << "efgh";
-  }
-  char b[6];
-  in.ReadBytes(b, 4);
-  EXPECT_EQ(std::string(b, 4), "abcd");
-  EXPECT_EQ(in.Read8(), 0);
-  EXPECT_EQ(in.Status(), stReadError);
-}
-
 TEST_F(BufStreamFiles, WhatCannotBeOpenedIsAnInitError) {
   struct Case {
     std::string Path;
@@ -488,15 +415,16 @@ TEST_F(BufStreamFiles, WhatCannotBeOpenedIsAnInitError) {
     int Errno;
   };
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  WriteBytes(path, "abcd");
   const Case cases[] = {
       {dir / "missing", stOpenRead, ENOENT},
       {dir.Path(), stOpenRead, EISDIR},
       // A FIFO without a writer would block a plain open and read.
       {dir / "fifo", stOpenRead, EINVAL},
-      {dir / "no/such/dir", stCreate, ENOENT},
-      {dir.Path(), stCreate, EISDIR},
       // A device is not even opened.
-      {"/dev/null", stCreate, EINVAL},
+      {"/dev/zero", stOpenRead, EINVAL},
+      // Reading is the one mode.
+      {path, 0x3C00, EINVAL},
   };
   for (const Case& c : cases) {
     TBufStream s(c.Path, c.Mode, 64);
@@ -508,68 +436,11 @@ TEST_F(BufStreamFiles, WhatCannotBeOpenedIsAnInitError) {
   }
 }
 
-TEST_F(BufStreamFiles, CreatingRefusesAFifoWithoutWaitingForAReader) {
-  const std::string fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto create = [&] {
-    TBufStream s(fifo, stCreate, 64);
-    s.Write8(1);
-    s.Close();
-    return StatusOf(s);
-  };
-  // Without a reader an open for writing waits for one; with one, the
-  // stream would write into it.
-  EXPECT_EQ(InChild(create), StatusText(stInitError, EINVAL));
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_EQ(InChild(create), StatusText(stInitError, EINVAL));
-  char byte;
-  EXPECT_EQ(::read(reader, &byte, 1), 0);
-  ::close(reader);
-}
-
-TEST_F(BufStreamFiles, AWriteThatFailsInTheBufferIsReportedAtClose) {
-  const std::string report = InChild(
-      [&] {
-        TBufStream out(path, stCreate, 4096);
-        out.WriteStr("a desktop");
-        const std::string buffered = StatusOf(out);
-        out.Close();
-        return buffered + ", then " + StatusOf(out);
-      },
-      4);
-  EXPECT_EQ(report,
-            StatusText(stOk, 0) + ", then " + StatusText(stWriteError, EFBIG));
-}
-
-TEST_F(BufStreamFiles, FlushHandsTheBufferToTheFile) {
-  const std::string report = InChild(
-      [&] {
-        TBufStream out(path, stCreate, 4096);
-        out.Write8(1);
-        out.Flush();
-        return StatusOf(out);
-      },
-      0);
-  EXPECT_EQ(report, StatusText(stWriteError, EFBIG));
-
-  TBufStream file(path, stCreate, 4096);
-  file.WriteStr("abc");
-  file.Flush();
-  EXPECT_EQ(ReadBytes(path),
-            "\x03"
-            "abc");
-}
-
-TEST_F(BufStreamFiles, TheWrongDirectionOrAClosedStreamIsAnAccessError) {
+TEST_F(BufStreamFiles, AWriteOrAReadAfterCloseIsAnAccessError) {
   WriteBytes(path, "abcd");
   TBufStream in(path, stOpenRead, 64);
   in.Write8(1);
   EXPECT_EQ(in.Status(), stError);
-
-  TBufStream out(dir / "out", stCreate, 64);
-  out.Read8();
-  EXPECT_EQ(out.Status(), stError);
 
   TBufStream closed(path, stOpenRead, 64);
   closed.Close();

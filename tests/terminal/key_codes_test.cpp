@@ -62,4 +62,25 @@ TEST(KeyCodes, CtrlLettersAreTheControlBytes) {
   EXPECT_EQ(CtrlCodeOf('1'), 0);
 }
 
+TEST(KeyCodes, UpCaseMapsOnlySmallAsciiLetters) {
+  for (int c = 0; c < 256; ++c) {
+    const int expected = (c >= 'a' && c <= 'z') ? c - 32 : c;
+    EXPECT_EQ(static_cast<unsigned char>(UpCase(static_cast<char>(c))),
+              expected)
+        << "byte " << c;
+  }
+}
+
+TEST(KeyCodes, HotKeyIsTheCharacterAfterTheFirstTildeUpperCase) {
+  const struct {
+    const char* text;
+    char hot;
+  } cases[] = {
+      {"~Y~es", 'Y'},         {"O~k~", 'K'}, {"E~x~it", 'X'},  {"~1~ One", '1'},
+      {"~F~ile ~E~dit", 'F'}, {"Cancel", 0}, {"trailing~", 0}, {"", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HotKey(c.text), c.hot) << c.text;
+}
+
 }  // namespace

@@ -70,12 +70,8 @@ TEST(FixedString, TemporaryStringsAreCut) {
   EXPECT_EQ(s.size(), FixedString<12>::kCapacity);
 }
 
-TEST(FixedString, ComparesAndViewsItsText) {
+TEST(FixedString, ViewsItsText) {
   const FixedString<3> a = "B07";
-  const FixedString<3> b = std::string("B07XYZ");
-  const FixedString<3> c = "B08";
-  EXPECT_TRUE(a == b);
-  EXPECT_FALSE(a == c);
   const std::string_view view = a;
   EXPECT_EQ(view, "B07");
 }

@@ -281,6 +281,16 @@ TEST(ShortStringTrim, RemovesOnlyTrimBlanks) {
   }
 }
 
+// A typed path loses its spaces at both ends only, and nothing of its
+// length or other blanks.
+TEST(ShortStringTrim, TrimSpacesKeepsTabsAndLongTexts) {
+  EXPECT_EQ(TrimSpaces("  /a b/c  "), "/a b/c");
+  EXPECT_EQ(TrimSpaces("\t/a\t"), "\t/a\t");
+  EXPECT_EQ(TrimSpaces("   "), "");
+  const std::string path = "/" + std::string(400, 'p');
+  EXPECT_EQ(TrimSpaces(" " + path + " "), path);
+}
+
 TEST(ShortStringTrim, TrimRightLeavesItsArgumentAlone) {
   const std::string s = "abc  ";
   EXPECT_EQ(TrimRight(s), "abc");

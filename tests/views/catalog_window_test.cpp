@@ -34,6 +34,7 @@
 #include "tui/objects/counted_str.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/desktop.h"
+#include "tui/widgets/scroll_bar.h"
 #include "tui/widgets/widget_streams.h"
 #include "views/catalog_commands.h"
 
@@ -929,7 +930,6 @@ TEST_F(CatalogFixture, RecoveryCopiesGoBesideTheCatalogAndNeverOverAFile) {
   EXPECT_EQ(ReadBytes(dir / "CAT.QVN"), FileBytes({kBeta}))
       << "the catalog itself is untouched";
   EXPECT_TRUE(w->IsModified());
-
   WriteBytes(dir / "CAT.QVN.save.1", "someone else's");
   w->InsertRow(kDelta);
   EXPECT_EQ(w->WriteRecoveryCopy("QUIRVANE.save"), dir / "CAT.QVN.save.2");
@@ -1091,6 +1091,11 @@ TEST_F(CatalogStreams, AStoredWindowHoldsItsNameAndNoRows) {
   EXPECT_EQ(w->CurRow, 2);
   EXPECT_TRUE(w->IsModified());
 
+  // It goes in as a window of no rows, as it is once loaded and before its
+  // rows are read again: at its first row, its scroll bars hidden.
+  ASSERT_TRUE(w->VScrollBar->GetState(sfVisible));
+  EXPECT_EQ(w->StoredState(*w->VScrollBar) & sfVisible, 0);
+
   TMemoryStream windowPart;
   StoreWindow(windowPart, *w);
   const std::string name = dir / "CAT.QVN";
@@ -1098,7 +1103,7 @@ TEST_F(CatalogStreams, AStoredWindowHoldsItsNameAndNoRows) {
   field[0] = static_cast<char>(name.size());
   field.replace(1, name.size(), name);
   EXPECT_EQ(out.Bytes(), Le16(10050) + windowPart.Bytes() + Le16(2) + Le16(3) +
-                             Le16(0) + Le16(2) + Le16(2) + Le16(0) + Le16(0) +
+                             Le16(0) + Le16(0) + Le16(-1) + Le16(0) + Le16(0) +
                              field);
 
   const std::string longName = "/" + std::string(74, 'n') + ".QVN";

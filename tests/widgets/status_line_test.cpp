@@ -31,21 +31,22 @@ std::string Padded(std::string text) {
 // A modal view that looks at the status line while it runs.
 class ModalProbe : public TView {
  public:
-  ModalProbe(TStatusLine* line, uint16_t helpCtx)
-      : TView(TRect(0, 0, 1, 1)), line_(line) {
+  ModalProbe(TStatusLine* line, const TScreenBuffer& screen, uint16_t helpCtx)
+      : TView(TRect(0, 0, 1, 1)), line_(line), screen_(screen) {
     HelpCtx = helpCtx;
   }
 
   Command Execute() override {
     line_->Update();
-    Seen = line_->CurrentDef();
+    Seen = test::RowText(screen_, kLine);
     return cmCancel;
   }
 
-  const TStatusDef* Seen = nullptr;
+  std::string Seen;
 
  private:
   TStatusLine* line_;
+  const TScreenBuffer& screen_;
 };
 
 class StatusLineTest : public ::testing::Test {
@@ -215,18 +216,55 @@ TEST_F(StatusLineTest, UpdateFollowsTheHelpContextOfTheViewInUse) {
   // No definition holds this context: the line is empty and deaf.
   view->HelpCtx = 500;
   line->Update();
-  EXPECT_EQ(line->CurrentDef(), nullptr);
   EXPECT_EQ(LineText(), Padded(""));
+  TEvent unheard;
+  unheard.What = evKeyDown;
+  unheard.KeyDown.Code = kbF1;
+  line->HandleEvent(unheard);
+  EXPECT_EQ(unheard.What, evKeyDown);
 
   view->HelpCtx = 20;
   line->Update();
   EXPECT_EQ(LineText(), Padded(" F2 Save  F3 Open  Alt+X Exit "));
 
   // A modal view's context counts while it runs.
-  auto probe = std::make_unique<ModalProbe>(line, 120);
+  auto probe = std::make_unique<ModalProbe>(line, root.Screen, 120);
   root.ExecView(probe.get());
-  ASSERT_NE(probe->Seen, nullptr);
-  EXPECT_EQ(probe->Seen->Min, 100);
+  EXPECT_EQ(probe->Seen, Padded(" F1 Help "));
+}
+
+// The layout the status line shares with the menu bar: texts with a blank
+// on either side, one after another, empty ones taking no room, and none
+// from the first that would reach past the limit on.
+TEST(RowItemRect, LaysTheTextsOutInALineUpToTheLimit) {
+  const std::vector<TStatusItem> items = {
+      StatusKey("~F1~ Help", kbF1, cmHelp),  // 7 cells
+      StatusKey("", kbF10, cmMenu),
+      StatusKey("Ab", kbF2, cmOpen),
+  };
+  struct Case {
+    const char* name;
+    int target;
+    int x;
+    int limit;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {"first", 0, 0, 40, TRect(0, 0, 9, 1)},
+      {"after the first", 2, 0, 40, TRect(9, 0, 13, 1)},
+      {"from a later column", 2, 1, 40, TRect(10, 0, 14, 1)},
+      {"empty text", 1, 0, 40, TRect()},
+      {"ends at the limit", 2, 0, 13, TRect(9, 0, 13, 1)},
+      {"one column short", 2, 0, 12, TRect()},
+      {"first too wide", 0, 0, 8, TRect()},
+      {"after one too wide", 2, 0, 8, TRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        RowItemRect(items, &TStatusItem::Text, items[c.target], c.x, c.limit),
+        c.rect);
+  }
 }
 
 }  // namespace

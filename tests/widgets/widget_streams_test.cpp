@@ -284,10 +284,10 @@ TEST_F(WidgetStreams, TheSampleComesBackWithItsWindowsInPlace) {
   TempDir dir;
   {
     ProgramRoot root;
-    TBufStream out(dir / "desk.dsk", stCreate, 64);
+    TMemoryStream out;
     out.Put(Sample(root));
-    out.Close();
     ASSERT_TRUE(out.Ok());
+    WriteBytes(dir / "desk.dsk", out.Bytes());
   }
   TBufStream in(dir / "desk.dsk", stOpenRead, 64);
   const std::unique_ptr<TDesktop> desktop = in.GetAs<TDesktop>();

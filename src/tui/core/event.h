@@ -53,7 +53,6 @@ struct KeyDownEvent {
   uint8_t ShiftState = 0;
 
   uint8_t CharCode() const { return Code & 0xFF; }
-  uint8_t ScanCode() const { return Code >> 8; }
 };
 
 // Text pasted into the terminal, as one event however long it is: code

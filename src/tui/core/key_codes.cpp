@@ -30,10 +30,6 @@ bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Alt with a digit has codes of its own, 0x78 for '1' up to 0x81 for '0',
 // as have Alt with the two keys to the right of the digits.
 constexpr uint8_t kAltDigitBase = 0x78;
@@ -44,7 +40,7 @@ constexpr uint8_t kAltEqual = 0x83;
 
 uint8_t ScanCodeOf(char c) {
   if (IsLetter(c))
-    return kLetterScan[Upper(c) - 'A'];
+    return kLetterScan[UpCase(c) - 'A'];
   if (c >= '1' && c <= '9')
     return static_cast<uint8_t>(0x02 + (c - '1'));
   if (c == '0')
@@ -99,5 +95,16 @@ KeyCode CtrlCodeOf(char letter) {
   if (!IsLetter(letter))
     return 0;
   return static_cast<KeyCode>((ScanCodeOf(letter) << 8) |
-                              (Upper(letter) - 'A' + 1));
+                              (UpCase(letter) - 'A' + 1));
+}
+
+char UpCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char HotKey(std::string_view text) {
+  const size_t at = text.find('~');
+  if (at == std::string_view::npos || at + 1 >= text.size())
+    return 0;
+  return UpCase(text[at + 1]);
 }

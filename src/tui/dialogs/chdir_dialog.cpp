@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/file_paths.h"
+#include "text/short_string.h"
 #include "tui/dialogs/button.h"
 #include "tui/dialogs/history.h"
 #include "tui/dialogs/input_line.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr std::string_view kPathDir = "\xC0\xC4\xC2";
 constexpr std::string_view kMiddleDir = "\xC3\xC4";
 constexpr std::string_view kLastDir = "\xC0\xC4";
-
-std::string Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -185,7 +178,8 @@ bool TChDirDialog::Valid(Command command) {
   // directory's own bytes are taken: its name as shown may have lost some.
   std::string typed;
   const bool unchanged = DirInput->Data == DisplayName(DirList->Directory());
-  const bool spelled = unchanged || SystemName(Trim(DirInput->Data), typed);
+  const bool spelled =
+      unchanged || SystemName(TrimSpaces(DirInput->Data), typed);
   const std::string path =
       typed.empty()
           ? DirList->Directory()

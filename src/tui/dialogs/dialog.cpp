@@ -10,10 +10,6 @@ constexpr char kDialogPalette[] =
     "\x20\x21\x22\x23\x24\x25\x26\x27\x28\x29\x2A\x2B\x2C\x2D\x2E\x2F"
     "\x30\x31\x32\x33\x34\x35\x36\x37\x38\x39\x3A\x3B\x3C\x3D\x3E\x3F";
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 TDialog::TDialog(const TRect& bounds, std::string_view title)
@@ -92,13 +88,6 @@ TRect TDialog::SubViewBounds(TView& view) {
   return view.KeepInside(bounds, inside);
 }
 
-char HotKey(std::string_view text) {
-  const size_t at = text.find('~');
-  if (at == std::string_view::npos || at + 1 >= text.size())
-    return 0;
-  return Upper(text[at + 1]);
-}
-
 bool IsHotKeyEvent(const TEvent& event, char hot, const TView& control) {
   if (hot == 0 || event.What != evKeyDown)
     return false;
@@ -109,5 +98,5 @@ bool IsHotKeyEvent(const TEvent& event, char hot, const TView& control) {
       control.Owner->CurrentPhase != Phase::PostProcess ||
       (event.KeyDown.ShiftState & (kbCtrlShift | kbAltShift)))
     return false;
-  return Upper(static_cast<char>(event.KeyDown.CharCode())) == hot;
+  return UpCase(static_cast<char>(event.KeyDown.CharCode())) == hot;
 }

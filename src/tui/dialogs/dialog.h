@@ -55,10 +55,6 @@ class TDialog : public TWindow {
   TRect SubViewBounds(TView& view) override;
 };
 
-// The letter that follows the first "~" of a control's text, upper case;
-// 0 when the text marks none.
-char HotKey(std::string_view text);
-
 // Whether a key event stands for the hot letter of a control owned by a
 // dialog: Alt plus the letter anywhere, or the plain letter once the
 // focused control has let it pass (the owner's post-process phase), that

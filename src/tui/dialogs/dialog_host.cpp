@@ -5,7 +5,9 @@
 #include "tui/widgets/program.h"
 
 Command TProgramHost::MessageBox(std::string_view text, uint16_t options) {
-  return program_ != nullptr ? ::MessageBox(text, options) : cmCancel;
+  if (program_ == nullptr)
+    return cmCancel;
+  return ::MessageBox(text, options);
 }
 
 void TProgramHost::FlushScreen() {
@@ -28,6 +30,7 @@ TGroup* TProgramHost::Desk() {
 }
 
 Command TProgramHost::Run(std::unique_ptr<TDialog> dialog, void* data) {
-  return program_ != nullptr ? program_->ExecuteDialog(std::move(dialog), data)
-                             : cmCancel;
+  if (program_ == nullptr)
+    return cmCancel;
+  return program_->ExecuteDialog(std::move(dialog), data);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_paths.h"
+#include "text/short_string.h"
 #include "tui/dialogs/button.h"
 #include "tui/dialogs/history.h"
 #include "tui/dialogs/label.h"
@@ -15,14 +16,6 @@
 #include "tui/widgets/scroll_bar.h"
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 // The extension of a file name, from its last "." on; a leading "." is no
 // extension.
@@ -235,7 +228,7 @@ bool TFileInputLine::SystemText(std::string& name) const {
     name = name_;
     return true;
   }
-  return SystemName(Trim(Data), name);
+  return SystemName(TrimSpaces(Data), name);
 }
 
 // --- TFileInfoPane ---
@@ -301,7 +294,7 @@ TFileDialog::TFileDialog(std::string_view wildcard,
                          FileSystem& files)
     : TDialog(TRect(15, 1, 64, 20), title), files_(files) {
   Options |= ofCentered;
-  const std::string given = Trim(wildcard);
+  const std::string given = TrimSpaces(wildcard);
   const size_t slash = given.rfind('/');
   // A current directory that cannot be found (it was removed) leaves the
   // dialog at the root, where it shows that it is.
@@ -502,7 +495,7 @@ void TFileDialog::SetData(const void* rec) {
   const auto len =
       std::min<size_t>(static_cast<unsigned char>(p[0]), kMaxPathLen);
   const std::string name(p + 1, len);
-  if (Trim(name).empty())
+  if (TrimSpaces(name).empty())
     return;
   FileName->ShowName(name);
   FileName->SelectAll(true);

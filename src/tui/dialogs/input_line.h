@@ -43,7 +43,6 @@ class TInputLine : public TView {
   // Selects the whole text (and moves the cursor to its end), or nothing.
   void SelectAll(bool enable);
   void SetValidator(std::unique_ptr<TValidator> validator);
-  TValidator* Validator() const { return validator_.get(); }
 
   std::string Data;
   int MaxLen;

@@ -241,13 +241,8 @@ int NotRegular(const struct stat& info) {
 TBufStream::TBufStream(const std::string& fileName,
                        uint16_t mode,
                        size_t bufferSize)
-    : mode_(mode), buffer_(std::max<size_t>(bufferSize, 1)) {
-  int flags;
-  if (mode == stCreate) {
-    flags = O_WRONLY | O_CREAT;
-  } else if (mode == stOpenRead) {
-    flags = O_RDONLY;
-  } else {
+    : buffer_(std::max<size_t>(bufferSize, 1)) {
+  if (mode != stOpenRead) {
     Error(stInitError, EINVAL);
     return;
   }
@@ -255,19 +250,17 @@ TBufStream::TBufStream(const std::string& fileName,
   // have effects of its own; the open does not block, as a FIFO may have
   // taken the file's place since; and what was opened is checked again.
   struct stat checked {};
-  const bool exists = ::stat(fileName.c_str(), &checked) == 0;
-  if (!exists && (errno != ENOENT || mode == stOpenRead)) {
+  if (::stat(fileName.c_str(), &checked) != 0) {
     Error(stInitError, errno);
     return;
   }
-  if (exists && !S_ISREG(checked.st_mode)) {
+  if (!S_ISREG(checked.st_mode)) {
     Error(stInitError, NotRegular(checked));
     return;
   }
   int fd;
   do {
-    fd = ::open(fileName.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
+    fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Error(stInitError, errno);
@@ -279,23 +272,16 @@ TBufStream::TBufStream(const std::string& fileName,
     why = errno;
   } else if (!S_ISREG(opened.st_mode)) {
     why = NotRegular(opened);
-  } else if (exists && (opened.st_dev != checked.st_dev ||
-                        opened.st_ino != checked.st_ino)) {
+  } else if (opened.st_dev != checked.st_dev ||
+             opened.st_ino != checked.st_ino) {
     why = EINVAL;
-  } else if (mode == stCreate) {
-    while (::ftruncate(fd, 0) != 0) {
-      if (errno != EINTR) {
-        why = errno;
-        break;
-      }
-    }
   }
   if (why != 0) {
     ::close(fd);
     Error(stInitError, why);
     return;
   }
-  fileSize_ = mode == stOpenRead ? static_cast<size_t>(opened.st_size) : 0;
+  fileSize_ = static_cast<size_t>(opened.st_size);
   fd_ = fd;
 }
 
@@ -304,19 +290,15 @@ TBufStream::~TBufStream() {
 }
 
 size_t TBufStream::GetPos() const {
-  if (mode_ == stOpenRead)
-    return filePos_ - (end_ - next_);
-  return filePos_ + end_;
+  return filePos_ - (end_ - next_);
 }
 
 size_t TBufStream::GetSize() const {
-  if (mode_ == stOpenRead)
-    return fileSize_;
-  return filePos_ + end_;
+  return fileSize_;
 }
 
 void TBufStream::ReadRaw(void* buffer, size_t count) {
-  if (fd_ < 0 || mode_ != stOpenRead) {
+  if (fd_ < 0) {
     Error(stError);
     return;
   }
@@ -349,59 +331,13 @@ void TBufStream::ReadRaw(void* buffer, size_t count) {
   }
 }
 
-void TBufStream::WriteRaw(const void* buffer, size_t count) {
-  if (fd_ < 0 || mode_ != stCreate) {
-    Error(stError);
-    return;
-  }
-  const auto* in = static_cast<const char*>(buffer);
-  while (count > 0) {
-    if (end_ == buffer_.size() && !WriteOut())
-      return;
-    const size_t n = std::min(count, buffer_.size() - end_);
-    std::memcpy(buffer_.data() + end_, in, n);
-    end_ += n;
-    in += n;
-    count -= n;
-  }
-}
-
-bool TBufStream::WriteOut() {
-  const char* p = buffer_.data();
-  size_t left = end_;
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      Error(stWriteError, n < 0 ? errno : EIO);
-      end_ = 0;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-    filePos_ += static_cast<size_t>(n);
-  }
-  end_ = 0;
-  return true;
-}
-
-void TBufStream::Flush() {
-  if (Ok() && fd_ >= 0 && mode_ == stCreate)
-    WriteOut();
+void TBufStream::WriteRaw(const void*, size_t) {
+  Error(stError);
 }
 
 void TBufStream::Close() {
   if (fd_ < 0)
     return;
-  if (mode_ == stCreate) {
-    Flush();
-    // Until fsync the bytes written may be in memory only, where a crash
-    // would lose them unseen.
-    if (Ok() && ::fsync(fd_) != 0)
-      Error(stWriteError, errno);
-  }
-  if (::close(fd_) != 0)
-    Error(stWriteError, errno);
+  ::close(fd_);
   fd_ = -1;
 }

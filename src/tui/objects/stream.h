@@ -38,12 +38,10 @@ enum : int {
   stFormatError = -7,
 };
 
-// How TBufStream opens its file.
+// How TBufStream opens its file: for reading, the one way it has. Files
+// are written whole and safely by the platform's save, from a memory
+// stream.
 enum : uint16_t {
-  // Created, or truncated when it exists, for writing (a regular file
-  // only).
-  stCreate = 0x3C00,
-  // Read only.
   stOpenRead = 0x3D00,
 };
 
@@ -100,8 +98,6 @@ class TStream {
   virtual size_t GetSize() const = 0;
   // What reading could still give: loaders bound their counts by it.
   size_t Remaining() const;
-  // Hands buffered writes on; their failure raises stWriteError.
-  virtual void Flush() {}
 
   void ReadBytes(void* buffer, size_t count);
   void WriteBytes(const void* buffer, size_t count);
@@ -109,13 +105,11 @@ class TStream {
   uint8_t Read8();
   uint16_t Read16();
   uint32_t Read32();
-  int8_t ReadInt8() { return static_cast<int8_t>(Read8()); }
   int16_t ReadInt16() { return static_cast<int16_t>(Read16()); }
   int32_t ReadInt32() { return static_cast<int32_t>(Read32()); }
   void Write8(uint8_t value);
   void Write16(uint16_t value);
   void Write32(uint32_t value);
-  void WriteInt8(int8_t value) { Write8(static_cast<uint8_t>(value)); }
   void WriteInt16(int16_t value) { Write16(static_cast<uint16_t>(value)); }
   void WriteInt32(int32_t value) { Write32(static_cast<uint32_t>(value)); }
 
@@ -185,23 +179,18 @@ class TMemoryStream : public TStream {
   size_t pos_ = 0;
 };
 
-// A stream over a file, in pieces of bufferSize bytes. Either way the file
-// must be a regular file, checked before it is opened and again after, so
-// that a FIFO cannot block the program and a device is never written. A
-// file opened for reading is read no further than the size it had when
-// opened.
+// A stream that reads a file in pieces of bufferSize bytes. The file must
+// be a regular file, checked before it is opened and again after, so that
+// a FIFO cannot block the program and a device is never opened. It is read
+// no further than the size it had when opened; a write is a stError.
 class TBufStream : public TStream {
  public:
   TBufStream(const std::string& fileName, uint16_t mode, size_t bufferSize);
-  // Closes the file when Close was not called; an error then goes unseen.
   ~TBufStream() override;
 
   size_t GetPos() const override;
   size_t GetSize() const override;
-  void Flush() override;
-  // Writes what is buffered, flushes the file to the disk (fsync) and
-  // closes it; a failure of any is a stWriteError. Afterwards every
-  // operation is a stError.
+  // Closes the file; afterwards every operation is a stError.
   void Close();
 
  protected:
@@ -209,17 +198,13 @@ class TBufStream : public TStream {
   void WriteRaw(const void* buffer, size_t count) override;
 
  private:
-  bool WriteOut();
-
   int fd_ = -1;
-  uint16_t mode_;
   std::vector<char> buffer_;
-  // Reading: the unread bytes are buffer_[next_, end_). Writing: the
-  // bytes waiting are buffer_[0, end_).
+  // The unread bytes are buffer_[next_, end_).
   size_t next_ = 0;
   size_t end_ = 0;
-  // Bytes read from or written to the file itself.
+  // Bytes read from the file itself.
   size_t filePos_ = 0;
-  // Reading: the file's size when it was opened.
+  // The file's size when it was opened.
   size_t fileSize_ = 0;
 };

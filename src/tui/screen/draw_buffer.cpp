@@ -47,27 +47,6 @@ int TDrawBuffer::MoveCStr(int indent, std::string_view s, uint16_t attrs) {
   return written;
 }
 
-void TDrawBuffer::MoveBuf(int indent,
-                          const uint8_t* src,
-                          uint8_t attr,
-                          int count) {
-  for (int k = 0; k < count; ++k) {
-    const int i = indent + k;
-    if (i >= kMaxViewWidth)
-      break;
-    if (i < 0)
-      continue;
-    cells_[i].Char = src[k];
-    if (attr != 0)
-      cells_[i].Attr = attr;
-  }
-}
-
-void TDrawBuffer::PutAttribute(int indent, uint8_t attr) {
-  if (indent >= 0 && indent < kMaxViewWidth)
-    cells_[indent].Attr = attr;
-}
-
 void TDrawBuffer::PutChar(int indent, uint8_t c) {
   if (indent >= 0 && indent < kMaxViewWidth)
     cells_[indent].Char = c;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/screen/screen_buffer.h"
 
@@ -22,14 +24,9 @@ class TDrawBuffer {
   // the high byte (highlight); the "~" bytes are not shown. Returns the
   // number of cells written.
   int MoveCStr(int indent, std::string_view s, uint16_t attrs);
-  // Copies count cells' characters from src with attr (0 keeps the
-  // attributes in place).
-  void MoveBuf(int indent, const uint8_t* src, uint8_t attr, int count);
-  void PutAttribute(int indent, uint8_t attr);
   void PutChar(int indent, uint8_t c);
 
   const TScreenCell* Data() const { return cells_; }
-  const TScreenCell& operator[](int i) const { return cells_[i]; }
 
  private:
   TScreenCell cells_[kMaxViewWidth];
@@ -37,3 +34,29 @@ class TDrawBuffer {
 
 // The number of cells a "~"-marked text takes.
 int CStrLen(std::string_view s);
+
+// Where target lies in a line of items laid out as the menu bar and the
+// status line lay theirs: the "~"-marked texts (item.*text) one after
+// another from column x on, each with a blank on either side. An item of
+// empty text takes no room, and the line ends before the first item that
+// would reach past column limit; an empty rectangle for an item that is
+// not shown.
+template <typename Item>
+TRect RowItemRect(const std::vector<Item>& items,
+                  std::string Item::*text,
+                  const Item& target,
+                  int x,
+                  int limit) {
+  for (const Item& item : items) {
+    const std::string& shown = item.*text;
+    if (shown.empty())
+      continue;
+    const int width = CStrLen(shown) + 2;
+    if (x + width > limit)
+      break;
+    if (&item == &target)
+      return TRect(x, 0, x + width, 1);
+    x += width;
+  }
+  return TRect();
+}

@@ -49,9 +49,6 @@ class TScreenBuffer {
   const TScreenCell& At(int x, int y) const {
     return cells_[static_cast<size_t>(y) * width_ + x];
   }
-  const TScreenCell* Row(int y) const {
-    return cells_.data() + static_cast<size_t>(y) * width_;
-  }
 
   TCursorState Cursor;
 

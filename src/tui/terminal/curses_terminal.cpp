@@ -179,37 +179,37 @@ class CursesTerminal final : public Terminal {
   FILE* tty_ = nullptr;
   int fd_ = -1;
   SCREEN* screen_ = nullptr;
-  termios saved_modes_{};
+  termios savedModes_{};
   std::unique_ptr<KeyReader> keys_;
   SignalPipe signals_;
   bool open_ = false;
   // Given back for a shell, until Resume.
   bool suspended_ = false;
-  bool hung_up_ = false;
+  bool hungUp_ = false;
   bool utf8_ = false;
-  KeyCode suspend_key_ = 0;
+  KeyCode suspendKey_ = 0;
 
   // Capabilities, read once.
-  std::string enter_screen_;
-  std::string leave_screen_;
-  std::string clear_screen_;
-  std::string modes_off_;
-  const char* scroll_region_ = nullptr;
+  std::string enterScreen_;
+  std::string leaveScreen_;
+  std::string clearScreen_;
+  std::string modesOff_;
+  const char* scrollRegion_ = nullptr;
 
   ColourDepth depth_ = ColourDepth::Mono;
   // Colour pair of each foreground and background (16 * fg + bg), made on
   // first use; 0 for none yet.
   std::array<short, 256> pairs_{};
-  int next_pair_ = 1;
+  int nextPair_ = 1;
 
   TPoint size_;
   TScreenBuffer shown_;
-  bool repaint_all_ = true;
-  int cursor_visibility_ = -1;
+  bool repaintAll_ = true;
+  int cursorVisibility_ = -1;
 
   // Since when the key reader holds a sequence that may go on.
   bool pending_ = false;
-  Clock::time_point pending_since_;
+  Clock::time_point pendingSince_;
   std::deque<TerminalInput> queued_;
 };
 
@@ -233,7 +233,7 @@ bool CursesTerminal::Open(const TerminalOptions& options, std::string& whyNot) {
   bool started = false;
   if (term == nullptr || term[0] == '\0') {
     whyNot = "TERM is not set";
-  } else if (tcgetattr(fd_, &saved_modes_) != 0) {
+  } else if (tcgetattr(fd_, &savedModes_) != 0) {
     whyNot = ErrorText("cannot read the terminal's modes");
   } else if (!signals_.Install()) {
     whyNot = ErrorText("cannot watch for signals");
@@ -255,18 +255,18 @@ bool CursesTerminal::Open(const TerminalOptions& options, std::string& whyNot) {
   else
     depth_ = ColourDepth::Mono;
 
-  enter_screen_ = Capability("smcup");
-  leave_screen_ = Capability("rmcup");
-  clear_screen_ = Capability("clear");
-  modes_off_ = Capability("rmkx") + Capability("sgr0") + Capability("cnorm");
-  scroll_region_ = RawCapability("csr");
-  suspend_key_ = SuspendKeyOf(saved_modes_, signals_.CatchesStop());
+  enterScreen_ = Capability("smcup");
+  leaveScreen_ = Capability("rmcup");
+  clearScreen_ = Capability("clear");
+  modesOff_ = Capability("rmkx") + Capability("sgr0") + Capability("cnorm");
+  scrollRegion_ = RawCapability("csr");
+  suspendKey_ = SuspendKeyOf(savedModes_, signals_.CatchesStop());
   open_ = true;
   g_open = this;
   // std::exit runs no destructors of the caller's objects.
-  static bool close_at_exit = false;
-  if (!close_at_exit)
-    close_at_exit = std::atexit(CloseAtExit) == 0;
+  static bool closeAtExitSet = false;
+  if (!closeAtExitSet)
+    closeAtExitSet = std::atexit(CloseAtExit) == 0;
   Enter();
   return true;
 }
@@ -293,7 +293,7 @@ bool CursesTerminal::StartCurses(const char* term, std::string& whyNot) {
     // Nothing has been sent yet, but newterm has set some modes already.
     delscreen(screen_);
     screen_ = nullptr;
-    tcsetattr(fd_, TCSANOW, &saved_modes_);
+    tcsetattr(fd_, TCSANOW, &savedModes_);
     return false;
   }
   raw();
@@ -333,7 +333,7 @@ void CursesTerminal::Enter() {
     resized.What = TerminalInput::Kind::Resize;
     queued_.push_back(resized);
   }
-  cursor_visibility_ = -1;
+  cursorVisibility_ = -1;
   ArmGiveBack();
 }
 
@@ -346,8 +346,8 @@ void CursesTerminal::Leave() {
   // the cursor.
   WriteAll(fd_, WholeScrollRegion());
   endwin();
-  if (leave_screen_.empty())
-    WriteAll(fd_, clear_screen_);
+  if (leaveScreen_.empty())
+    WriteAll(fd_, clearScreen_);
 }
 
 void CursesTerminal::TakeBack() {
@@ -355,7 +355,7 @@ void CursesTerminal::TakeBack() {
   // touches the terminal no further, until fg brings it to the foreground.
   // The SIGCONT that fg sends, and any resize meanwhile, are taken care of
   // by this very taking back.
-  tcsetattr(fd_, TCSANOW, &saved_modes_);
+  tcsetattr(fd_, TCSANOW, &savedModes_);
   bool resized = false;
   bool continued = false;
   ReadSignals(resized, continued);
@@ -365,7 +365,7 @@ void CursesTerminal::TakeBack() {
   // Curses ends before it starts again. What it writes to end goes to the
   // alternate screen, which keeps the shell's screen and cursor as they
   // are.
-  WriteAll(fd_, enter_screen_);
+  WriteAll(fd_, enterScreen_);
   keys_->Stop();
   endwin();
   Enter();
@@ -382,7 +382,7 @@ void CursesTerminal::FollowSize() {
   if (changed)
     resizeterm(ws.ws_row, ws.ws_col);
   size_ = {COLS, LINES};
-  repaint_all_ = true;
+  repaintAll_ = true;
   // Curses sets the scroll region only as it starts: one of the old size
   // would scroll part of the screen where curses moves down a line.
   if (changed)
@@ -394,18 +394,18 @@ void CursesTerminal::FollowSize() {
 }
 
 std::string CursesTerminal::WholeScrollRegion() const {
-  if (scroll_region_ == nullptr || size_.y <= 0)
+  if (scrollRegion_ == nullptr || size_.y <= 0)
     return {};
-  return WithoutPadding(tiparm(scroll_region_, 0, size_.y - 1));
+  return WithoutPadding(tiparm(scrollRegion_, 0, size_.y - 1));
 }
 
 std::string CursesTerminal::GiveBackBytes() const {
-  return std::string(kReportsOff) + modes_off_ + WholeScrollRegion() +
-         (leave_screen_.empty() ? clear_screen_ : leave_screen_);
+  return std::string(kReportsOff) + modesOff_ + WholeScrollRegion() +
+         (leaveScreen_.empty() ? clearScreen_ : leaveScreen_);
 }
 
 void CursesTerminal::ArmGiveBack() {
-  ArmRestore(fd_, GiveBackBytes(), saved_modes_);
+  ArmRestore(fd_, GiveBackBytes(), savedModes_);
 }
 
 void CursesTerminal::Suspend() {
@@ -431,10 +431,10 @@ void CursesTerminal::RequestLines(int lines) {
 
 short CursesTerminal::PairFor(const CellStyle& style, attr_t& attrs) {
   const int index = style.Fg * 16 + style.Bg;
-  if (pairs_[index] == 0 && next_pair_ < COLOR_PAIRS &&
-      init_pair(static_cast<short>(next_pair_), static_cast<short>(style.Fg),
+  if (pairs_[index] == 0 && nextPair_ < COLOR_PAIRS &&
+      init_pair(static_cast<short>(nextPair_), static_cast<short>(style.Fg),
                 static_cast<short>(style.Bg)) == OK)
-    pairs_[index] = static_cast<short>(next_pair_++);
+    pairs_[index] = static_cast<short>(nextPair_++);
   if (pairs_[index] != 0)
     return pairs_[index];
   // A terminal with too few pairs for every combination shown: the same
@@ -490,17 +490,17 @@ void CursesTerminal::PlaceCursor(const TCursorState& cursor, TPoint drawn) {
   leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
   if (visibility != 0)
     wmove(stdscr, cursor.Where.y, cursor.Where.x);
-  if (visibility != cursor_visibility_) {
+  if (visibility != cursorVisibility_) {
     if (curs_set(visibility) == ERR && visibility == 2)
       curs_set(1);
-    cursor_visibility_ = visibility;
+    cursorVisibility_ = visibility;
   }
 }
 
 void CursesTerminal::Flush(const TScreenBuffer& screen) {
   if (!open_ || suspended_)
     return;
-  const bool all = repaint_all_ || shown_.Size() != screen.Size();
+  const bool all = repaintAll_ || shown_.Size() != screen.Size();
   if (all)
     werase(stdscr);
   const TPoint drawn = {std::min(screen.Width(), size_.x),
@@ -513,15 +513,15 @@ void CursesTerminal::Flush(const TScreenBuffer& screen) {
     }
   }
   shown_ = screen;
-  repaint_all_ = false;
+  repaintAll_ = false;
   PlaceCursor(screen.Cursor, drawn);
   wnoutrefresh(stdscr);
   doupdate();
 }
 
 bool CursesTerminal::IsSuspendKey(const TerminalInput& input) const {
-  return suspend_key_ != 0 && input.What == TerminalInput::Kind::Key &&
-         input.Key.Code == suspend_key_;
+  return suspendKey_ != 0 && input.What == TerminalInput::Kind::Key &&
+         input.Key.Code == suspendKey_;
 }
 
 bool CursesTerminal::ReadSignals(bool& resized, bool& continued) {
@@ -570,7 +570,7 @@ bool CursesTerminal::ReadTerminal() {
   if (n > 0) {
     keys_->Push({buffer, static_cast<size_t>(n)});
     // The wait for the rest of a sequence starts again with each byte.
-    pending_since_ = Clock::now();
+    pendingSince_ = Clock::now();
     return true;
   }
   return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -593,12 +593,12 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
       queued_.pop_front();
       return input;
     }
-    const bool reading = !suspended_ && !hung_up_;
+    const bool reading = !suspended_ && !hungUp_;
     if (reading) {
       // Past the wait, an ESC alone is Esc; a full buffer is taken as it
       // stands too, or it would never empty.
       const bool force =
-          (pending_ && elapsed(pending_since_) >= keys_->WaitTimeMs()) ||
+          (pending_ && elapsed(pendingSince_) >= keys_->WaitTimeMs()) ||
           keys_->Room() == 0;
       TerminalInput input;
       switch (keys_->Next(input, force)) {
@@ -617,7 +617,7 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
         case KeyReader::Result::Incomplete:
           if (!pending_) {
             pending_ = true;
-            pending_since_ = Clock::now();
+            pendingSince_ = Clock::now();
           }
           break;
       }
@@ -631,7 +631,7 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
     int wait = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - elapsed(start));
     if (reading && pending_) {
       const int left =
-          std::max(0, keys_->WaitTimeMs() - elapsed(pending_since_));
+          std::max(0, keys_->WaitTimeMs() - elapsed(pendingSince_));
       wait = wait < 0 ? left : std::min(wait, left);
     }
     pollfd fds[2] = {{signals_.ReadFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
@@ -641,7 +641,7 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
     if (ready > 0 && (fds[0].revents & POLLIN) && TakeSignals())
       continue;
     if (ready > 0 && reading && fds[1].revents != 0 && !ReadTerminal()) {
-      hung_up_ = true;
+      hungUp_ = true;
       TerminalInput input;
       input.What = TerminalInput::Kind::Signal;
       input.Signal = SIGHUP;
@@ -653,9 +653,9 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
 }  // namespace
 
 TerminalOptions TerminalOptionsFromEnvironment() {
-  const char* no_color = std::getenv("NO_COLOR");
+  const char* noColor = std::getenv("NO_COLOR");
   TerminalOptions options;
-  options.NoColor = no_color != nullptr && no_color[0] != '\0';
+  options.NoColor = noColor != nullptr && noColor[0] != '\0';
   return options;
 }
 

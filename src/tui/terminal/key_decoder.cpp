@@ -208,8 +208,8 @@ std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
     char c = static_cast<char>(codepoint);
     // A report of a letter with Shift may name the key's own letter, the
     // lower-case one.
-    if (shift && c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (shift)
+      c = UpCase(c);
     if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
       return CtrlCodeOf(c);
     // Ctrl with @ [ \ ] ^ _ makes the control byte below the character,

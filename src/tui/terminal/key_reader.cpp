@@ -278,25 +278,25 @@ size_t KeyReader::ScanKeys(std::string_view bytes) {
 size_t KeyReader::ScanPaste(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
-    if (end_seen_ == 0) {
+    if (endSeen_ == 0) {
       const size_t escape = bytes.find('\x1b', at);
       Keep(bytes.substr(at, escape - at));
       if (escape == std::string_view::npos)
         return bytes.size();
       at = escape;
     }
-    if (bytes[at] == kPasteEnd[end_seen_]) {
+    if (bytes[at] == kPasteEnd[endSeen_]) {
       ++at;
-      if (++end_seen_ == kPasteEnd.size()) {
-        end_seen_ = 0;
+      if (++endSeen_ == kPasteEnd.size()) {
+        endSeen_ = 0;
         paste_ = Paste::kWhole;
         return at;
       }
       continue;
     }
     // What began like the end was pasted.
-    Keep(kPasteEnd.substr(0, end_seen_));
-    end_seen_ = 0;
+    Keep(kPasteEnd.substr(0, endSeen_));
+    endSeen_ = 0;
   }
   return at;
 }
@@ -310,7 +310,7 @@ void KeyReader::TakePaste(TerminalInput& input) {
   input.What = TerminalInput::Kind::Paste;
   input.Text = PastedText(pasted_, utf8_);
   pasted_.clear();
-  end_seen_ = 0;
+  endSeen_ = 0;
   paste_ = Paste::kNone;
   const std::string after = std::move(after_);
   after_.clear();

@@ -110,7 +110,7 @@ class KeyReader {
   // The bytes of the paste, kMostPasted at most.
   std::string pasted_;
   // How much of the end of a paste has been seen.
-  size_t end_seen_ = 0;
+  size_t endSeen_ = 0;
   // What came after a whole paste.
   std::string after_;
 };

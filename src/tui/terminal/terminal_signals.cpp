@@ -32,21 +32,21 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // write to a terminal that is gone is an error the writer sees.
 constexpr int kEndingSignals[] = {SIGXFSZ, SIGSYS, SIGTRAP};
 
-int g_pipe_write = -1;
-struct sigaction g_pipe_previous[std::size(kPipeSignals)];
+int g_pipeWrite = -1;
+struct sigaction g_pipePrevious[std::size(kPipeSignals)];
 // The sent signals the pipe took, with what they had before.
-bool g_pipe_took[NSIG];
-struct sigaction g_pipe_took_previous[NSIG];
-struct sigaction g_pipe_sigpipe_previous;
-struct sigaction g_stop_previous;
-struct sigaction g_stop_action;
+bool g_pipeTook[NSIG];
+struct sigaction g_pipeTookPrevious[NSIG];
+struct sigaction g_pipeSigpipePrevious;
+struct sigaction g_stopPrevious;
+struct sigaction g_stopAction;
 
 void WriteSignal(int signal) {
   const auto byte = static_cast<unsigned char>(signal);
   // A full pipe already holds enough to wake the reader, so a failed
   // write loses nothing.
-  if (g_pipe_write >= 0) {
-    [[maybe_unused]] const ssize_t n = write(g_pipe_write, &byte, 1);
+  if (g_pipeWrite >= 0) {
+    [[maybe_unused]] const ssize_t n = write(g_pipeWrite, &byte, 1);
   }
 }
 
@@ -59,9 +59,9 @@ void OnPipeSignal(int signal) {
 // What the handlers need to give the terminal back, prepared while it is
 // safe to allocate.
 volatile sig_atomic_t g_armed = 0;
-int g_restore_fd = -1;
+int g_restoreFd = -1;
 char g_reset[1024];
-size_t g_reset_size = 0;
+size_t g_resetSize = 0;
 termios g_modes;
 // The dispositions our handler replaced, by signal number.
 struct sigaction g_previous[NSIG];
@@ -73,21 +73,21 @@ void Restore() {
     return;
   g_armed = 0;
   size_t done = 0;
-  while (done < g_reset_size) {
-    const ssize_t n = write(g_restore_fd, g_reset + done, g_reset_size - done);
+  while (done < g_resetSize) {
+    const ssize_t n = write(g_restoreFd, g_reset + done, g_resetSize - done);
     if (n <= 0 && errno != EINTR)
       break;
     if (n > 0)
       done += static_cast<size_t>(n);
   }
-  tcsetattr(g_restore_fd, TCSANOW, &g_modes);
+  tcsetattr(g_restoreFd, TCSANOW, &g_modes);
 }
 
 // Set once and read in a handler.
-LastWords volatile g_last_words = nullptr;
+LastWords volatile g_lastWords = nullptr;
 // A stack for the crash handler, which may run because the program's own
 // stack is used up.
-alignas(16) char g_crash_stack[1 << 18];
+alignas(16) char g_crashStack[1 << 18];
 
 bool IsCrash(int signal) {
   return std::find(std::begin(kCrashSignals), std::end(kCrashSignals),
@@ -97,7 +97,7 @@ bool IsCrash(int signal) {
 void OnEndingSignal(int signal) {
   Restore();
   if (IsCrash(signal)) {
-    if (const LastWords words = g_last_words)
+    if (const LastWords words = g_lastWords)
       words(signal);
   }
   sigaction(signal, &g_previous[signal], nullptr);
@@ -114,7 +114,7 @@ void OnStop(int) {
   raise(SIGTSTP);
   // Here after SIGCONT, or at once where the kernel drops the stop (a
   // process group no shell waits for).
-  sigaction(SIGTSTP, &g_stop_action, nullptr);
+  sigaction(SIGTSTP, &g_stopAction, nullptr);
   WriteSignal(SIGTSTP);
   errno = saved;
 }
@@ -147,20 +147,20 @@ bool SignalPipe::Install() {
     close(fds[1]);
     return false;
   }
-  read_fd_ = fds[0];
-  g_pipe_write = fds[1];
+  readFd_ = fds[0];
+  g_pipeWrite = fds[1];
   struct sigaction action {};
   action.sa_handler = OnPipeSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
-    sigaction(kPipeSignals[i], &action, &g_pipe_previous[i]);
+    sigaction(kPipeSignals[i], &action, &g_pipePrevious[i]);
   const auto takeSent = [&](int signal) {
     struct sigaction current {};
-    g_pipe_took[signal] =
+    g_pipeTook[signal] =
         sigaction(signal, nullptr, &current) == 0 &&
         !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL &&
-        sigaction(signal, &action, &g_pipe_took_previous[signal]) == 0;
+        sigaction(signal, &action, &g_pipeTookPrevious[signal]) == 0;
   };
   for (const int signal : kSentSignals)
     takeSent(signal);
@@ -169,54 +169,54 @@ bool SignalPipe::Install() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &g_pipe_sigpipe_previous);
+  sigaction(SIGPIPE, &ignore, &g_pipeSigpipePrevious);
 
-  catches_stop_ = false;
-  if (sigaction(SIGTSTP, nullptr, &g_stop_previous) == 0 &&
-      !(g_stop_previous.sa_flags & SA_SIGINFO) &&
-      g_stop_previous.sa_handler == SIG_DFL) {
-    g_stop_action = {};
-    g_stop_action.sa_handler = OnStop;
-    sigemptyset(&g_stop_action.sa_mask);
+  catchesStop_ = false;
+  if (sigaction(SIGTSTP, nullptr, &g_stopPrevious) == 0 &&
+      !(g_stopPrevious.sa_flags & SA_SIGINFO) &&
+      g_stopPrevious.sa_handler == SIG_DFL) {
+    g_stopAction = {};
+    g_stopAction.sa_handler = OnStop;
+    sigemptyset(&g_stopAction.sa_mask);
     // The handler raises SIGTSTP itself to stop.
-    g_stop_action.sa_flags = SA_RESTART | SA_NODEFER;
-    catches_stop_ = sigaction(SIGTSTP, &g_stop_action, nullptr) == 0;
+    g_stopAction.sa_flags = SA_RESTART | SA_NODEFER;
+    catchesStop_ = sigaction(SIGTSTP, &g_stopAction, nullptr) == 0;
   }
   return true;
 }
 
 void SignalPipe::Remove() {
-  if (read_fd_ < 0)
+  if (readFd_ < 0)
     return;
-  if (catches_stop_)
-    sigaction(SIGTSTP, &g_stop_previous, nullptr);
-  catches_stop_ = false;
+  if (catchesStop_)
+    sigaction(SIGTSTP, &g_stopPrevious, nullptr);
+  catchesStop_ = false;
   for (size_t i = 0; i < std::size(kPipeSignals); ++i)
-    sigaction(kPipeSignals[i], &g_pipe_previous[i], nullptr);
+    sigaction(kPipeSignals[i], &g_pipePrevious[i], nullptr);
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (g_pipe_took[signal])
-      sigaction(signal, &g_pipe_took_previous[signal], nullptr);
-    g_pipe_took[signal] = false;
+    if (g_pipeTook[signal])
+      sigaction(signal, &g_pipeTookPrevious[signal], nullptr);
+    g_pipeTook[signal] = false;
   }
-  sigaction(SIGPIPE, &g_pipe_sigpipe_previous, nullptr);
-  close(g_pipe_write);
-  g_pipe_write = -1;
-  close(read_fd_);
-  read_fd_ = -1;
+  sigaction(SIGPIPE, &g_pipeSigpipePrevious, nullptr);
+  close(g_pipeWrite);
+  g_pipeWrite = -1;
+  close(readFd_);
+  readFd_ = -1;
 }
 
 int SignalPipe::Take() {
   unsigned char byte;
-  if (read_fd_ >= 0 && read(read_fd_, &byte, 1) == 1)
+  if (readFd_ >= 0 && read(readFd_, &byte, 1) == 1)
     return byte;
   return 0;
 }
 
 void ArmRestore(int fd, const std::string& reset, const termios& modes) {
   g_armed = 0;
-  g_restore_fd = fd;
-  g_reset_size = std::min(reset.size(), sizeof(g_reset));
-  std::memcpy(g_reset, reset.data(), g_reset_size);
+  g_restoreFd = fd;
+  g_resetSize = std::min(reset.size(), sizeof(g_reset));
+  std::memcpy(g_reset, reset.data(), g_resetSize);
   g_modes = modes;
   if (!g_installed) {
     struct sigaction action {};
@@ -227,8 +227,8 @@ void ArmRestore(int fd, const std::string& reset, const termios& modes) {
     // not be blocked meanwhile.
     action.sa_flags = SA_NODEFER | SA_RESETHAND;
     stack_t crashStack {};
-    crashStack.ss_sp = g_crash_stack;
-    crashStack.ss_size = sizeof g_crash_stack;
+    crashStack.ss_sp = g_crashStack;
+    crashStack.ss_size = sizeof g_crashStack;
     struct sigaction crash = action;
     crash.sa_flags |= sigaltstack(&crashStack, nullptr) == 0 ? SA_ONSTACK : 0;
     for (const int signal : kCrashSignals)
@@ -263,7 +263,7 @@ void DisarmRestore() {
 }
 
 void SetLastWords(LastWords words) {
-  g_last_words = words;
+  g_lastWords = words;
 }
 
 bool GiveTerminalBack() {

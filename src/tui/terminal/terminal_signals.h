@@ -24,15 +24,15 @@ class SignalPipe {
   bool Install();
   void Remove();
 
-  int ReadFd() const { return read_fd_; }
+  int ReadFd() const { return readFd_; }
   // The next signal caught, or 0 when none is waiting.
   int Take();
   // Whether SIGTSTP stops the program with the terminal given back.
-  bool CatchesStop() const { return catches_stop_; }
+  bool CatchesStop() const { return catchesStop_; }
 
  private:
-  int read_fd_ = -1;
-  bool catches_stop_ = false;
+  int readFd_ = -1;
+  bool catchesStop_ = false;
 };
 
 // While armed, every signal whose default action ends the process, but

@@ -171,6 +171,10 @@ void TGroup::EndModal(Command command) {
     TView::EndModal(command);
 }
 
+uint16_t TGroup::StoredState(const TView& view) const {
+  return view.State;
+}
+
 Command TGroup::Execute() {
   do {
     EndState = 0;

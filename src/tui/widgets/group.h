@@ -41,6 +41,9 @@ class TGroup : public TView {
   // The bounds a sub-view takes once the group has changed size: its
   // CalcBounds.
   virtual TRect SubViewBounds(TView& view);
+  // The state flags a sub-view goes into a stream with: its own, unless
+  // the group is stored as it will be loaded rather than as it shows.
+  virtual uint16_t StoredState(const TView& view) const;
 
   // Takes ownership, puts the view in front of all others and selects it
   // when it is selectable; its bounds become its placement. Returns the

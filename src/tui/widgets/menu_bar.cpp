@@ -26,18 +26,7 @@ void TMenuBar::Draw() {
 }
 
 TRect TMenuBar::GetItemRect(const TMenuItem& item) const {
-  int x = 1;
-  for (const TMenuItem& p : Menu->Items) {
-    if (p.IsSeparator())
-      continue;
-    const int width = CStrLen(p.Name) + 2;
-    if (x + width > Size.x)
-      break;
-    if (&p == &item)
-      return TRect(x, 0, x + width, 1);
-    x += width;
-  }
-  return TRect();
+  return RowItemRect(Menu->Items, &TMenuItem::Name, item, 1, Size.x);
 }
 
 void TMenuBar::HandleEvent(TEvent& event) {

@@ -10,19 +10,6 @@ namespace {
 
 constexpr char kMenuPalette[] = "\x02\x03\x04\x05\x06\x07";
 
-// Names are code page 437: only ASCII letters have a case to ignore.
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The highlighted letter of a "~"-marked name, upper case; 0 for none.
-char ShortcutOf(std::string_view name) {
-  const size_t at = name.find('~');
-  if (at == std::string_view::npos || at + 1 >= name.size())
-    return 0;
-  return Upper(name[at + 1]);
-}
-
 TMenuItem* FindHotKey(TMenu& menu, KeyCode key) {
   for (TMenuItem& item : menu.Items) {
     if (item.Disabled)
@@ -64,12 +51,11 @@ TPalette TMenuView::GetPalette() const {
 }
 
 TMenuItem* TMenuView::FindItem(char ch) {
-  const char wanted = Upper(ch);
+  const char wanted = UpCase(ch);
   if (wanted == 0)
     return nullptr;
   for (TMenuItem& item : Menu->Items) {
-    if (!item.IsSeparator() && !item.Disabled &&
-        ShortcutOf(item.Name) == wanted)
+    if (!item.IsSeparator() && !item.Disabled && ::HotKey(item.Name) == wanted)
       return &item;
   }
   return nullptr;

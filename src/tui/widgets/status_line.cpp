@@ -139,20 +139,9 @@ const TStatusDef* TStatusLine::FindDef(uint16_t helpCtx) const {
 }
 
 TRect TStatusLine::ItemRect(const TStatusItem& item) const {
-  if (def_ == nullptr || item.Text.empty())
+  if (def_ == nullptr)
     return TRect();
-  int x = 0;
-  for (const TStatusItem& p : def_->Items) {
-    if (p.Text.empty())
-      continue;
-    const int width = CStrLen(p.Text) + 2;
-    if (x + width > Size.x)
-      break;
-    if (&p == &item)
-      return TRect(x, 0, x + width, 1);
-    x += width;
-  }
-  return TRect();
+  return RowItemRect(def_->Items, &TStatusItem::Text, item, 0, Size.x);
 }
 
 const TStatusItem* TStatusLine::ItemAt(TPoint local) const {

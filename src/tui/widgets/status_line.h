@@ -56,9 +56,6 @@ class TStatusLine : public TView {
   // (or of the owner's current view when none runs).
   void Update();
 
-  // The definition shown; null when none holds the help context.
-  const TStatusDef* CurrentDef() const { return def_; }
-
  private:
   const TStatusDef* FindDef(uint16_t helpCtx) const;
   // Where a visible item lies on the line; empty when it does not fit.

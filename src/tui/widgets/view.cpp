@@ -264,10 +264,6 @@ void TView::MoveTo(int x, int y) {
   Locate(TRect(x, y, x + Size.x, y + Size.y));
 }
 
-void TView::GrowTo(int x, int y) {
-  Locate(TRect(Origin.x, Origin.y, Origin.x + x, Origin.y + y));
-}
-
 void TView::MoveGrow(TPoint p,
                      TPoint s,
                      const TRect& limits,
@@ -581,12 +577,6 @@ void TView::WriteLine(int x, int y, int w, int h, const TDrawBuffer& b) {
     WriteCells(x, y + row, std::min(w, kMaxViewWidth), b.Data());
 }
 
-void TView::WriteChar(int x, int y, uint8_t c, uint8_t color, int count) {
-  TDrawBuffer b;
-  b.MoveChar(0, c, MapColor(color), count);
-  WriteCells(x, y, std::min(count, kMaxViewWidth), b.Data());
-}
-
 void TView::WriteStr(int x, int y, std::string_view s, uint8_t color) {
   TDrawBuffer b;
   const int n = b.MoveStr(0, s, MapColor(color));
@@ -599,14 +589,6 @@ void TView::SetCursor(int x, int y) {
 
 void TView::ShowCursor() {
   SetState(sfCursorVis, true);
-}
-
-void TView::HideCursor() {
-  SetState(sfCursorVis, false);
-}
-
-void TView::NormalCursor() {
-  SetState(sfCursorIns, false);
 }
 
 void TView::BlockCursor() {

@@ -144,7 +144,6 @@ class TView : public TStreamable {
   // top left corner.
   TRect KeepInside(const TRect& bounds, const TRect& room);
   void MoveTo(int x, int y);
-  void GrowTo(int x, int y);
   // Follows the mouse (when the event is a mouse press) or the arrow keys
   // (otherwise) to move or resize the view, inside limits. A drag that
   // ends where it began (Esc, or a press without a move) leaves the
@@ -183,14 +182,11 @@ class TView : public TStreamable {
   uint16_t GetColor(uint16_t color) const;
   void WriteBuf(int x, int y, int w, int h, const TScreenCell* buf);
   void WriteLine(int x, int y, int w, int h, const TDrawBuffer& b);
-  void WriteChar(int x, int y, uint8_t c, uint8_t color, int count);
   void WriteStr(int x, int y, std::string_view s, uint8_t color);
 
   // --- cursor ---
   void SetCursor(int x, int y);
   void ShowCursor();
-  void HideCursor();
-  void NormalCursor();
   void BlockCursor();
 
   // --- events ---

@@ -189,7 +189,9 @@ void StoreView(TStream& s, const TView& view) {
   s.Write8(view.GrowMode);
   s.Write8(view.DragMode);
   s.Write16(view.HelpCtx);
-  s.Write16(view.State & ~kRunningStates);
+  const uint16_t state =
+      view.Owner != nullptr ? view.Owner->StoredState(view) : view.State;
+  s.Write16(state & ~kRunningStates);
   s.Write16(view.Options);
   s.Write16(view.EventMask);
 }
