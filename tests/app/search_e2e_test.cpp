@@ -423,6 +423,34 @@ TEST_F(Search, FindAgainIsGreyWhileTheOrderShownHasNoText) {
   test::Quit(s());
 }
 
+// Find again and Map list belong to the window in front, also after Save
+// all, which every window answers and draws itself for.
+TEST_F(Search, TheFrontWindowKeepsItsCommandsThroughSaveAll) {
+  run_.Write("OTHER.QVN", Rows({kGooC}));
+  run_.Write("CAT.QVN", Rows({kFooTxt, kFoobarDoc, kGooC}));
+  run_.Write("CAT.MAP", kMapFile);
+  session_ = run_.Start({"OTHER", "CAT"});
+  ASSERT_TRUE(s().WaitForText("CAT.QVN"));
+  ASSERT_TRUE(s().WaitForText(kFooTxt));
+  Find("FOO");
+  s().Key("Alt+f");
+  ASSERT_TRUE(s().WaitForText("Save all"));
+  s().Key("l");
+  ASSERT_TRUE(s().WaitForTextGone("Save all"));
+  // FOOBAR.DOC, then nothing further: the box says so.
+  s().Key("Ctrl+a");
+  s().Key("Ctrl+a");
+  ASSERT_TRUE(s().WaitForText(FileMessage("FOO")));
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone(FileMessage("FOO")));
+  s().Key("F4");
+  ASSERT_TRUE(s().WaitForText("First map"));
+  EXPECT_NE(Where(s(), " Map list ").first, -1) << s().Dump();
+  s().Key("Esc");
+  ASSERT_TRUE(s().WaitForTextGone(" Map list "));
+  test::Quit(s());
+}
+
 // Help/Map list shows every line of the map list, the first focused, and
 // only lets the user read them.
 TEST_F(Search, HelpMapListShowsTheListUntilClosed) {
