@@ -1,19 +1,33 @@
 # Short commands over CMake. `make test` sets up, builds and runs every test:
-# the unit tests, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and short bounded runs of the fuzz targets.
+# the unit, end-to-end and xterm tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and short bounded runs of
+# the fuzz targets. `make check` is the quick loop after a change: the
+# in-process tests (ctest label unit) of a Debug tree. `make run` needs only
+# the packages of the program itself.
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all setup build build-asan build-fuzz run install test test-unit test-asan test-fuzz bench clean
+.PHONY: all setup setup-build build build-check build-asan build-fuzz run install \
+  check test test-build test-asan test-fuzz bench clean
 
 all: build
 
 setup:
-	@./scripts/setup-deps.sh
+	@./scripts/setup-deps.sh test
+
+setup-build:
+	@./scripts/setup-deps.sh build
 
 build: setup
-	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVN_TESTS=ON -DQVN_BENCH=ON
 	$(CMAKE) --build build -j $(JOBS)
+
+# The quick loop's tree: Debug, but at -Og, since at -O0 the in-process
+# tests take three times as long (the damaged settings tests most).
+build-check: setup
+	$(CMAKE) -S . -B build-check -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -Og" -DQVN_TESTS=ON -DQVN_BENCH=OFF
+	$(CMAKE) --build build-check -j $(JOBS)
 
 build-asan: setup
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_BENCH=OFF
@@ -24,7 +38,13 @@ build-fuzz: setup
 	  -DCMAKE_CXX_COMPILER=clang++ -DQVN_FUZZ=ON -DQVN_TESTS=OFF -DQVN_BENCH=OFF
 	$(CMAKE) --build build-fuzz -j $(JOBS)
 
-run: build
+# Only the program, so only its own packages. A build tree configured
+# before (by `make build` or `make test`, with the tests) is kept as it is;
+# a new one gets neither the tests nor the benchmarks.
+run: setup-build
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(wildcard build/CMakeCache.txt),,-DQVN_TESTS=OFF -DQVN_BENCH=OFF)
+	$(CMAKE) --build build -j $(JOBS) --target quirvane
 	./build/quirvane
 
 # Installs the program and its man page under PREFIX (or the
@@ -32,7 +52,10 @@ run: build
 install: build
 	$(CMAKE) --install build $(if $(PREFIX),--prefix $(PREFIX))
 
-test-unit: build
+check: build-check
+	ctest --test-dir build-check -L unit --output-on-failure -j $(JOBS)
+
+test-build: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
@@ -41,7 +64,7 @@ test-asan: build-asan
 test-fuzz: build-fuzz
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
-test: test-unit test-asan test-fuzz
+test: test-build test-asan test-fuzz
 
 # The benchmark table of the README: a Release build of its own (with the
 # tests' pseudo-terminal harness, which the screen benchmarks run on), then
@@ -56,4 +79,4 @@ bench: setup
 	./bench/run_benchmarks.sh build-bench
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-check build-asan build-fuzz build-bench

@@ -1,8 +1,10 @@
-# Every layer sees only its own headers and those of the layers it links.
-# Includes are spelled from src ("tui/widgets/view.h"), so src itself cannot
-# be an include directory: it would let any target include any layer. Each
-# target gets its own directory in the build tree instead, holding links to
-# just the parts of src it owns, and passes it on to whatever links it.
+# Every layer sees only its own headers and those of the layers it links,
+# so an include of a layer it does not link fails to compile: the links in
+# src/CMakeLists.txt are the one description of the layers. Includes are
+# spelled from src ("tui/widgets/view.h"), so src itself cannot be an
+# include directory: it would let any target include any layer. Each target
+# gets its own directory in the build tree instead, holding links to just
+# the parts of src it owns, and passes it on to whatever links it.
 #
 #   qvn_include_root(<target> <path>...)
 #
@@ -54,5 +56,30 @@ function(qvn_include_root target)
     get_filename_component(parent ${root}/${path} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${source} ${root}/${path} SYMBOLIC)
+    if(QVN_TESTS)
+      qvn_check_headers(${target} ${source})
+    endif()
+  endforeach()
+endfunction()
+
+# With the tests, each header of a target is also compiled alone, seeing
+# only what the target passes on to whoever links it (<target>_headers). A
+# header that no source of its own layer includes would otherwise be
+# compiled only where a layer above it sees more.
+function(qvn_check_headers target source)
+  if(IS_DIRECTORY ${source})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${source}/*.h)
+  else()
+    set(headers ${source})
+  endif()
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/src ${header})
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/${target}_headers/${name}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"@name@\"\n" @ONLY)
+    if(NOT TARGET ${target}_headers)
+      add_library(${target}_headers OBJECT)
+      target_link_libraries(${target}_headers PRIVATE ${target})
+    endif()
+    target_sources(${target}_headers PRIVATE ${check})
   endforeach()
 endfunction()

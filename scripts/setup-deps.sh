@@ -1,11 +1,29 @@
 #!/bin/sh
-# Checks the Debian packages the build needs and installs the missing ones
-# when run as root; otherwise prints the one apt-get line to run.
+# Checks the Debian packages of one set and installs the missing ones when
+# run as root; otherwise prints the one apt-get line to run.
+#   setup-deps.sh build   building and running the program
+#   setup-deps.sh test    that, and the tests, the fuzz targets and the
+#                         benchmarks (the default)
 set -eu
 
-packages="g++ cmake make pkg-config libncurses-dev libtermkey-dev libvterm-dev \
-libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm \
+# The compiler and CMake; ncursesw and libtermkey, found by pkg-config, for
+# the terminal backend (src/tui/terminal).
+build="g++ cmake make pkg-config libncurses-dev libtermkey-dev"
+# libvterm for the tests' pseudo-terminal harness (tests/e2e); GoogleTest;
+# Google Benchmark; clang with its libFuzzer runtime and llvm's symbolizer
+# for the fuzz targets; xterm, its fonts, the Xvfb X server and xdotool for
+# tests/xterm; hyperfine, GNU time, vim and less for make bench.
+test="libvterm-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm \
 xterm xvfb xdotool xfonts-base hyperfine vim-tiny less time"
+
+case ${1:-test} in
+  build) packages=$build ;;
+  test) packages="$build $test" ;;
+  *)
+    echo "Usage: $0 [build|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $packages; do

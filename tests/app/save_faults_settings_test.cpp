@@ -23,6 +23,7 @@
 #include "support/memory_terminal.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "tui/widgets/desktop.h"
 #include "tui/widgets/widget_streams.h"
 #include "views/catalog_window.h"
 #include "views/list_window.h"
@@ -186,6 +187,58 @@ TEST(SettingsSaveFaults, AFileSizeLimitAnywhereInTheSettings) {
     const bool refused = limit < size;
     EXPECT_EQ(WEXITSTATUS(status), refused ? 1 : 0);
     run.ExpectFile(refused);
+  }
+}
+
+// The settings are read as any file is, so their read can fail too: an
+// open or a read that fails gives a fresh desktop, as a damaged file does,
+// and reads cut short still give the whole saved one.
+TEST(SettingsReadFaults, AFailedReadStartsAfreshAndShortReadsDoNot) {
+  RegisterWidgetTypes();
+  RegisterListWindows();
+  RegisterCatalogWindow();
+  TempDir dir;
+  ProgramInfo info;
+  info.ProgramName = "QUIRVANE";
+  info.SettingsDir = dir.Path() + "/";
+  const std::string catalog = dir / "CAT.QVN";
+  WriteBytes(catalog, "BETA     TXT A01\r\n");
+  test::MemoryTerminal terminal{{80, 25}};
+  {
+    CatalogApp app(terminal, info, SystemFiles(), {catalog});
+    app.SaveDesktop();
+  }
+  const std::string saved = ReadBytes(info.SettingsFileName());
+  const struct {
+    const char* Name;
+    FaultyFiles::Call Kind;
+    std::size_t ShortReads;
+    bool Restored;
+  } kCases[] = {
+      {"the open fails", FaultyFiles::kOpen, 0, false},
+      {"the read fails", FaultyFiles::kRead, 0, false},
+      {"reads of 3 bytes", FaultyFiles::kCallKinds, 3, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    FaultyFiles files;
+    files.OpenFilter = [&info](const std::string& path) {
+      return path == info.SettingsFileName();
+    };
+    if (c.Kind != FaultyFiles::kCallKinds)
+      files.Fail(c.Kind, 1, EIO);
+    files.ShortReads = c.ShortReads;
+    std::vector<std::string> shown;
+    {
+      CatalogApp app(terminal, info, files, {});
+      EXPECT_EQ(app.WindowCount, 1);
+      app.Desktop->ForEach([&shown](TView* view) {
+        if (auto* window = dynamic_cast<CatalogWindow*>(view))
+          shown.push_back(window->FileName());
+      });
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{c.Restored ? catalog : ""});
+    EXPECT_EQ(ReadBytes(info.SettingsFileName()), saved) << "left as it was";
   }
 }
 
