@@ -1,11 +1,11 @@
 // The application shell as a user meets it: the real program in a pseudo
-// terminal, its menus and status line, the commands that need no catalog
-// window, the windows it opens and arranges, its boxes, the shell and the
-// way out.
+// terminal, its start, its keys and status line, the commands that need no
+// catalog window, the windows it opens and arranges, the shell and the way
+// out. What the menus hold, which items are greyed and how the Information
+// and About boxes are drawn is read in process (catalog_app_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,9 +25,8 @@ using test::QuirvaneRun;
 using test::Rows;
 using test::WindowCorners;
 
-// Palette indices of menu and status line text, enabled and greyed.
+// The palette index of the menu bar's text.
 constexpr int kEnabledInk = test::menu_colours::kNormal & 0x0F;
-constexpr int kGreyInk = test::menu_colours::kDisabled & 0x0F;
 
 // Two rows whose map order is the reverse of their file-name order.
 const std::string kAlpha = "ALPHA    TXT B07";
@@ -97,115 +96,6 @@ bool OnScreen(const e2e::Session& s, const std::string& text) {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-// One line of an open menu box: the item's text and its shortcut text,
-// "text|shortcut", or "-" for a separator line; with the ink of the item
-// text's last character, which is never its highlighted letter.
-struct MenuLine {
-  std::string Text;
-  int Ink = -1;
-};
-
-// The lines of the menu box open under the menu bar. The box is the only
-// single-line frame whose corner is on line 1, so open it over a desktop
-// with no window or only the front one.
-std::vector<MenuLine> OpenMenuBox(const e2e::Session& s) {
-  int left = -1;
-  for (int col = 0; col < s.Cols() && left < 0; ++col) {
-    if (s.CellAt(1, col).Text == "┌")
-      left = col;
-  }
-  if (left < 0)
-    return {};
-  int right = left + 1;
-  while (right < s.Cols() && s.CellAt(1, right).Text != "┐")
-    ++right;
-  std::vector<MenuLine> lines;
-  for (int row = 2; row < s.Rows() && s.CellAt(row, left).Text != "└"; ++row) {
-    if (s.CellAt(row, left).Text == "├") {
-      lines.push_back({"-"});
-      continue;
-    }
-    const std::string inside = Trimmed(CellsText(s, row, left + 1, right));
-    const size_t gap = inside.find("  ");
-    const std::string text = inside.substr(0, gap);
-    MenuLine line{text};
-    if (gap != std::string::npos)
-      line.Text += "|" + Trimmed(inside.substr(gap));
-    const int lastCol =
-        e2e::ColumnOf(s.RowText(row), text) + static_cast<int>(text.size()) - 1;
-    line.Ink = s.CellAt(row, lastCol).Fg.Index.value_or(-1);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> Texts(const std::vector<MenuLine>& lines) {
-  std::vector<std::string> texts;
-  for (const MenuLine& line : lines)
-    texts.push_back(line.Text);
-  return texts;
-}
-
-struct ExpectedMenu {
-  const char* Key;    // Alt and the letter that opens it.
-  const char* Title;  // On the menu bar.
-  std::vector<std::string> Lines;
-};
-
-const std::vector<ExpectedMenu>& Menus() {
-  static const std::vector<ExpectedMenu> menus = {
-      {"Alt+f",
-       "File",
-       {"New", "Open...|F3", "Save|F2", "Save as...", "Save all", "-",
-        "Change dir", "DOS shell", "Exit|Alt+X"}},
-      {"Alt+e", "Edit", {"Add|Ins", "Change|Enter", "Delete|Del"}},
-      {"Alt+s", "Search", {"Find|Ctrl+F", "Find again|Ctrl+A"}},
-      {"Alt+o",
-       "Options",
-       {"EGA lines|Ctrl+E", "-", "Filename order|Ctrl+N", "Map order|Ctrl+M"}},
-      {"Alt+w", "Window", {"Cascade", "Tile", "Close all", "-", "New window"}},
-      {"Alt+h", "Help", {"Info|F1", "About", "-", "Map list|F4"}},
-  };
-  return menus;
-}
-
-// Opens a menu with its Alt key and waits for its box.
-std::vector<MenuLine> ReadMenu(e2e::Session& s, const ExpectedMenu& menu) {
-  EXPECT_TRUE(s.Key(menu.Key));
-  const std::string first = menu.Lines.front();
-  EXPECT_TRUE(s.WaitForText(first.substr(0, first.find('|'))));
-  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
-  std::vector<MenuLine> lines = OpenMenuBox(s);
-  EXPECT_TRUE(s.Key("Esc"));
-  EXPECT_TRUE(s.WaitQuiet(e2e::Millis(100)));
-  return lines;
-}
-
-// Which items of every menu are greyed, as "Menu/Item". Help/Map list is
-// left out while a window exists: an empty catalog leaves it as the last
-// catalog with rows set it.
-std::vector<std::string> GreyedItems(e2e::Session& s, bool windows) {
-  std::vector<std::string> greyed;
-  for (const ExpectedMenu& menu : Menus()) {
-    for (const MenuLine& line : ReadMenu(s, menu)) {
-      EXPECT_TRUE(line.Text == "-" || line.Ink == kGreyInk ||
-                  line.Ink == kEnabledInk)
-          << line.Text << " ink " << line.Ink;
-      if (line.Ink == kGreyInk && !(windows && line.Text == "Map list|F4"))
-        greyed.push_back(std::string(menu.Title) + "/" +
-                         line.Text.substr(0, line.Text.find('|')));
-    }
-  }
-  return greyed;
-}
-
-// The ink of "Save" in the status line's " F2 Save" item.
-int StatusSaveInk(const e2e::Session& s) {
-  const int col = e2e::ColumnOf(s.RowText(s.Rows() - 1), "F2 Save");
-  EXPECT_GE(col, 0) << s.Dump();
-  return s.CellAt(s.Rows() - 1, col + 4).Fg.Index.value_or(-1);
 }
 
 // Waits until a file holds exactly bytes.
@@ -292,78 +182,6 @@ TEST(AppStart, AnotherExecutableNameNamesTheProgramAndItsSettings) {
     EXPECT_EQ(settings[0], static_cast<char>(signature.size()));
     EXPECT_EQ(settings.substr(1, signature.size()), signature);
     EXPECT_FALSE(Exists(run.Path("QUIRVANE.SET")));
-  }
-}
-
-TEST(AppMenus, EveryMenuShowsItsItemsShortcutsAndSeparators) {
-  QuirvaneRun run;
-  auto s = run.Start();
-  // F10 takes the menu bar at its first menu; Enter opens it, Right each
-  // next one.
-  s->Key("F10");
-  s->Key("Enter");
-  for (const ExpectedMenu& menu : Menus()) {
-    SCOPED_TRACE(std::string("F10 to ") + menu.Title);
-    const std::string first = menu.Lines.front();
-    ASSERT_TRUE(s->WaitForText(first.substr(0, first.find('|'))));
-    Settle(*s);
-    EXPECT_EQ(Texts(OpenMenuBox(*s)), menu.Lines);
-    s->Key("Right");
-  }
-  s->Key("Esc");
-  s->Key("Esc");
-  Settle(*s);
-  EXPECT_TRUE(OpenMenuBox(*s).empty());
-  for (const ExpectedMenu& menu : Menus()) {
-    SCOPED_TRACE(menu.Key);
-    EXPECT_EQ(Texts(ReadMenu(*s, menu)), menu.Lines);
-  }
-  // With the bar taken, a letter opens its menu and the next one chooses
-  // an item: Help, About.
-  s->Key("F10");
-  s->Key("h");
-  ASSERT_TRUE(s->WaitForText("About"));
-  s->Key("a");
-  ASSERT_TRUE(s->WaitForTextOnRow(8, kMenuBarLabel));
-  s->Key("Enter");
-  test::Quit(*s);
-}
-
-// With no catalog window, the commands that need one are greyed in the
-// menus and on the status line, whichever way the last window went; a new
-// window enables them again.
-TEST(AppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
-  const std::vector<std::string> withEmptyWindow = {
-      "Edit/Change", "Edit/Delete", "Search/Find", "Search/Find again"};
-  const std::vector<std::string> withoutWindow = {
-      "File/Save",   "File/Save as...",   "File/Save all",
-      "Edit/Add",    "Edit/Change",       "Edit/Delete",
-      "Search/Find", "Search/Find again", "Window/Cascade",
-      "Window/Tile", "Window/Close all",  "Help/Map list"};
-  const std::vector<std::vector<std::string>> kCloseKeys = {{"Alt+w", "o"},
-                                                            {"Alt+F3"}};
-  for (const std::vector<std::string>& close : kCloseKeys) {
-    SCOPED_TRACE(close.front());
-    QuirvaneRun run;
-    auto s = run.Start();
-    EXPECT_EQ(GreyedItems(*s, true), withEmptyWindow);
-    EXPECT_EQ(StatusSaveInk(*s), kEnabledInk);
-
-    for (const std::string& key : close)
-      s->Key(key);
-    ASSERT_TRUE(s->WaitForTextGone("[■]"));
-    Settle(*s);
-    EXPECT_TRUE(EmptyDesktop(*s));
-    EXPECT_EQ(StatusSaveInk(*s), kGreyInk);
-    EXPECT_EQ(GreyedItems(*s, false), withoutWindow);
-
-    s->Key("Alt+f");
-    s->Key("n");
-    ASSERT_TRUE(s->WaitForText("[■]"));
-    Settle(*s);
-    EXPECT_EQ(StatusSaveInk(*s), kEnabledInk);
-    EXPECT_EQ(GreyedItems(*s, true), withEmptyWindow);
-    test::Quit(*s);
   }
 }
 
@@ -493,90 +311,6 @@ TEST(AppKeys, CtrlEAsksForFiftyLinesAndTheScreenFollows) {
   s->Key("F1");
   EXPECT_TRUE(s->WaitForText("Information"));
   s->Key("Enter");
-  test::Quit(*s);
-}
-
-// The Information box: two lines centred, the box centred on the desktop.
-TEST(AppBoxes, InfoShowsTheRowLayout) {
-  const std::vector<std::vector<std::string>> kWays = {{"F1"}, {"Alt+h", "i"}};
-  for (const std::vector<std::string>& keys : kWays) {
-    SCOPED_TRACE(keys.front());
-    QuirvaneRun run;
-    auto s = run.Start();
-    for (const std::string& key : keys)
-      s->Key(key);
-    ASSERT_TRUE(s->WaitForText("<filename> <ext> <map>"));
-    Settle(*s);
-    int titleRow = -1, nameRow = -1, layoutRow = -1;
-    for (int row = 1; row < 24; ++row) {
-      const std::string text = s->RowText(row);
-      if (text.find("Information") != std::string::npos)
-        titleRow = row;
-      if (text.find("Quirvane") != std::string::npos)
-        nameRow = row;
-      if (text.find("<filename> <ext> <map>") != std::string::npos)
-        layoutRow = row;
-    }
-    ASSERT_GE(titleRow, 0) << s->Dump();
-    EXPECT_EQ(layoutRow, nameRow + 1);
-    const int left = e2e::ColumnOf(s->RowText(titleRow), "╔");
-    const int right = e2e::ColumnOf(s->RowText(titleRow), "╗");
-    EXPECT_EQ(left + right, 79);
-    int bottomRow = titleRow + 1;
-    while (bottomRow < 23 && s->CellAt(bottomRow, left).Text != "╚")
-      ++bottomRow;
-    EXPECT_EQ(titleRow + bottomRow, 1 + 23) << s->Dump();
-    const int nameCol = e2e::ColumnOf(s->RowText(nameRow), "Quirvane");
-    const int layoutCol =
-        e2e::ColumnOf(s->RowText(layoutRow), "<filename> <ext> <map>");
-    EXPECT_EQ(2 * nameCol + 8, 2 * layoutCol + 22);
-    s->Key("Enter");
-    ASSERT_TRUE(s->WaitForTextGone("Information"));
-    test::Quit(*s);
-  }
-}
-
-// The About box stands at desktop (20,5)-(60,17): screen lines 6 to 17,
-// columns 20 to 59. The name and version, then four credit lines with an
-// empty line after the first.
-TEST(AppBoxes, AboutHasFixedBoundsAndNameVersionFirst) {
-  QuirvaneRun run;
-  auto s = run.Start();
-  s->Key("Alt+h");
-  s->Key("a");
-  ASSERT_TRUE(s->WaitForText("Information"));
-  Settle(*s);
-  EXPECT_EQ(s->CellAt(6, 20).Text, "╔");
-  EXPECT_EQ(s->CellAt(6, 59).Text, "╗");
-  EXPECT_EQ(s->CellAt(17, 20).Text, "╚");
-  EXPECT_EQ(s->CellAt(17, 59).Text, "╝");
-  std::vector<std::string> lines;
-  for (int row = 7; row < 17; ++row) {
-    const std::string line = Trimmed(CellsText(*s, row, 21, 59));
-    if (line.find("OK") != std::string::npos)
-      break;
-    if (!line.empty() || !lines.empty())
-      lines.push_back(line);
-  }
-  while (!lines.empty() && lines.back().empty())
-    lines.pop_back();
-  ASSERT_EQ(lines.size(), 6u) << s->Dump();
-  EXPECT_EQ(lines[0], kMenuBarLabel);
-  for (const size_t i : {1u, 3u, 4u, 5u})
-    EXPECT_FALSE(lines[i].empty()) << i;
-  EXPECT_TRUE(lines[2].empty());
-  // Centred: as much room on the left as on the right, give or take one.
-  for (int row = 7; row < 15; ++row) {
-    const std::string inside = CellsText(*s, row, 21, 59);
-    if (Trimmed(inside).empty())
-      continue;
-    const int leftRoom = static_cast<int>(inside.find_first_not_of(' '));
-    const int rightRoom =
-        static_cast<int>(inside.size() - 1 - inside.find_last_not_of(' '));
-    EXPECT_LE(std::abs(leftRoom - rightRoom), 1) << inside;
-  }
-  s->Key("Enter");
-  ASSERT_TRUE(s->WaitForTextGone("Information"));
   test::Quit(*s);
 }
 
