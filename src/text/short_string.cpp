@@ -127,12 +127,14 @@ void TrimLeft(std::string& s) {
   s.erase(0, start);
 }
 
+char UpCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 void UpperCase(std::string& s) {
   ClipInPlace(s);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - ('a' - 'A'));
-  }
+  for (char& c : s)
+    c = UpCase(c);
 }
 
 void CutWord(std::string& word, std::string& s) {

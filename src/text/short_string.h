@@ -40,7 +40,9 @@ void DeleteChars(std::string& s, uint8_t i, uint8_t n);
 void TrimLeft(std::string& s);
 // s without the spaces at either end, whatever its length: a typed path.
 [[nodiscard]] std::string TrimSpaces(std::string_view s);
-// a to z become A to Z; every other byte stays.
+// a to z become A to Z; every other byte stays: code page 437's other
+// letters have no case to ignore in names, keys and hot letters.
+char UpCase(char c);
 void UpperCase(std::string& s);
 // Cuts the first word off s into word; the blank that ended it stays in s.
 void CutWord(std::string& word, std::string& s);

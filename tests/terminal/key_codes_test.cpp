@@ -62,15 +62,6 @@ TEST(KeyCodes, CtrlLettersAreTheControlBytes) {
   EXPECT_EQ(CtrlCodeOf('1'), 0);
 }
 
-TEST(KeyCodes, UpCaseMapsOnlySmallAsciiLetters) {
-  for (int c = 0; c < 256; ++c) {
-    const int expected = (c >= 'a' && c <= 'z') ? c - 32 : c;
-    EXPECT_EQ(static_cast<unsigned char>(UpCase(static_cast<char>(c))),
-              expected)
-        << "byte " << c;
-  }
-}
-
 TEST(KeyCodes, HotKeyIsTheCharacterAfterTheFirstTildeUpperCase) {
   const struct {
     const char* text;

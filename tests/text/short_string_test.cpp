@@ -297,6 +297,15 @@ TEST(ShortStringTrim, TrimRightLeavesItsArgumentAlone) {
   EXPECT_EQ(s, "abc  ");
 }
 
+TEST(ShortStringUpperCase, UpCaseMapsOnlySmallAsciiLetters) {
+  for (int c = 0; c < 256; ++c) {
+    const int expected = (c >= 'a' && c <= 'z') ? c - 32 : c;
+    EXPECT_EQ(static_cast<unsigned char>(UpCase(static_cast<char>(c))),
+              expected)
+        << "byte " << c;
+  }
+}
+
 TEST(ShortStringUpperCase, MapsOnlySmallAsciiLetters) {
   std::string all;
   for (int c = 1; c < 256; ++c)

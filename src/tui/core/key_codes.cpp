@@ -1,5 +1,7 @@
 #include "tui/core/key_codes.h"
 
+#include "text/short_string.h"
+
 namespace {
 
 // Scan codes of the letter keys, 'A' to 'Z', on the PC keyboard.
@@ -96,10 +98,6 @@ KeyCode CtrlCodeOf(char letter) {
     return 0;
   return static_cast<KeyCode>((ScanCodeOf(letter) << 8) |
                               (UpCase(letter) - 'A' + 1));
-}
-
-char UpCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 char HotKey(std::string_view text) {

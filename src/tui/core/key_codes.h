@@ -127,10 +127,6 @@ KeyCode CharKeyCode(char c);
 // The code Ctrl plus a letter gives: the letter's scan code and 1..26.
 KeyCode CtrlCodeOf(char letter);
 
-// a to z become A to Z; every other byte stays: code page 437's other
-// letters have no case to ignore in keys and hot letters.
-char UpCase(char c);
-
 // The hot letter of a control's or a menu item's text: the character that
 // follows the first "~" ("O~K~", "~F~ile"), upper case; 0 when the text
 // marks none.

@@ -1,5 +1,6 @@
 #include "tui/dialogs/dialog.h"
 
+#include "text/short_string.h"
 #include "tui/widgets/frame.h"
 #include "tui/widgets/group.h"
 

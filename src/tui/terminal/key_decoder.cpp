@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "text/short_string.h"
 #include "tui/terminal/code_page.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text/short_string.h"
 #include "tui/widgets/group.h"
 #include "tui/widgets/menu_box.h"
 
