@@ -95,7 +95,8 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
                MenuItem("~O~pen...", cmOpenCatalog, kbF3, hcNoContext, "F3"),
                MenuItem("~S~ave", cmSaveCatalog, kbF2, hcNoContext, "F2"),
                MenuItem("Save ~a~s...", cmSaveCatalogAs),
-               MenuItem("Save a~l~l", cmSaveAll), MenuLine(),
+               MenuItem("Save a~l~l", cmSaveAll),
+               MenuItem("~R~evert", cmRevertCatalog), MenuLine(),
                MenuItem("~C~hange dir", cmChangeDir),
                MenuItem("~D~OS shell", cmDosShell),
                MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
@@ -104,7 +105,11 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
               {MenuItem("~A~dd", cmAddEntry, kbIns, hcNoContext, "Ins"),
                MenuItem("~C~hange", cmChangeEntry, kbEnter, hcNoContext,
                         "Enter"),
-               MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext, "Del")}),
+               MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext, "Del"),
+               MenuLine(),
+               MenuItem("~U~ndo", cmUndo, kbAltBack, hcNoContext,
+                        "Alt+Backspace"),
+               MenuItem("~R~edo", cmRedo, kbCtrlY, hcNoContext, "Ctrl+Y")}),
           SubMenu(
               "~S~earch", kbAltS,
               {MenuItem("~F~ind", cmFindEntry, kbCtrlF, hcNoContext, "Ctrl+F"),
@@ -149,7 +154,8 @@ void CatalogApp::UpdateCommands() {
     if (const auto* window = dynamic_cast<const CatalogWindow*>(current))
       enabled += window->EnabledCommands();
   }
-  TCommandSet disabled = WindowCommands() + EntryCommands() + MapListCommands();
+  TCommandSet disabled = WindowCommands() + EntryCommands() +
+                         HistoryCommands() + MapListCommands();
   disabled -= enabled;
   EnableCommands(enabled);
   DisableCommands(disabled);

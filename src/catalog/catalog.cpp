@@ -1,6 +1,7 @@
 #include "catalog/catalog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "catalog/catalog_entry.h"
 #include "catalog/map_list_file.h"
 #include "catalog/row_sort.h"
+#include "platform/file_paths.h"
 #include "text/short_string.h"
 #include "tui/objects/counted_str.h"
 
@@ -43,6 +45,29 @@ void ShowRows(const char* order, const TCollection<char>& list) {
   }
 }
 
+// Failures go on to the context's sink, but for a read the user stopped,
+// who knows of it already; those that leave no rows are noticed.
+class NoticeEmptied : public FailureSink {
+ public:
+  explicit NoticeEmptied(FailureSink& next) : next_(next) {}
+  void Report(const FileFailure& failure) override {
+    const bool cancelled = failure.Text == kCancelledText;
+    Emptied |= cancelled || failure.Text == kNoMemoryText ||
+               failure.Text == kOpenErrorText;
+    if (!cancelled)
+      next_.Report(failure);
+  }
+  void Inform(const std::string& text) override { next_.Inform(text); }
+  bool Emptied = false;
+
+ private:
+  FailureSink& next_;
+};
+
+// How many rows a change moves one by one, at most: more of them, and more
+// than a small part of the catalog, are put in and taken out all at once.
+constexpr std::size_t kFewRows = 64;
+
 }  // namespace
 
 Catalog::Catalog()
@@ -55,9 +80,19 @@ void Catalog::Clear() {
   rows_ = std::make_unique<FileOrderCollection>();
   maps_ = std::make_unique<MapList>();
   fileName_.clear();
-  modified_ = false;
   onDisk_ = {};
   leftOnRead_ = {};
+  history_.clear();
+  at_ = 0;
+  savedAt_ = 0;
+  historyBytes_ = 0;
+}
+
+void Catalog::SetModified(bool modified) {
+  if (!modified)
+    savedAt_ = at_;
+  else if (!Modified())
+    savedAt_.reset();
 }
 
 void Catalog::Rename(const std::string& name) {
@@ -103,73 +138,212 @@ bool Catalog::HoldsFileField(std::string_view row) const {
   return SearchFileField(row, index);
 }
 
-const char* Catalog::Insert(std::string_view row) {
-  CheckOrders("before an insert");
+int32_t Catalog::PlaceOf(uint8_t order, std::string_view row) const {
+  char key[256];
+  PutCounted(key, row);
   int32_t index = 0;
-  if (SearchFileField(row, index))
+  if (order == kMapOrder)
+    MapOrder().Search(key, index);
+  else
+    rows_->Search(key, index);
+  return std::max(std::min(index, Count() - 1), 0);
+}
+
+const char* Catalog::Insert(std::string_view row) {
+  if (HoldsFileField(row))
     return nullptr;
-  char* p = rows_->NewRow(row);
-  rows_->AtInsert(index, p);
-  // A map order still to be built gets the row then.
-  if (!mapOrderPending_)
-    mapOrder_.Insert(p);
-  CheckOrders("after an insert");
-  return p;
+  Step step;
+  AddRow(step, row);
+  step.In = 1;
+  ChangeRows({}, {row});
+  Record(std::move(step));
+  int32_t index = 0;
+  SearchFileField(row, index);
+  return rows_->At(index);
 }
 
 void Catalog::Remove(const char* row) {
-  CheckOrders("before a removal");
-  if (!mapOrderPending_)
-    mapOrder_.Delete(row);
-  rows_->Free(row);
-  CheckOrders("after a removal");
+  Step step;
+  AddRow(step, StrOf(row));
+  step.Out = 1;
+  ChangeRows({StrOf(row)}, {});
+  Record(std::move(step));
 }
 
 const char* Catalog::Replace(const char* old, std::string_view row) {
-  if (CompareFileFields(StrOf(old), row) != 0 && HoldsFileField(row))
+  const std::string_view was = StrOf(old);
+  if (CompareFileFields(was, row) != 0 && HoldsFileField(row))
     return nullptr;
-  Remove(old);
-  return Insert(row);
+  Step step;
+  AddRow(step, was);
+  AddRow(step, row);
+  step.Out = 1;
+  step.In = 1;
+  ChangeRows({was}, {std::string_view(step.Rows).substr(1 + was.size() + 1)});
+  Record(std::move(step));
+  int32_t index = 0;
+  SearchFileField(row, index);
+  return rows_->At(index);
 }
 
 InsertCounts Catalog::InsertMany(const std::vector<std::string>& rows) {
-  CheckOrders("before an insert of many rows");
   InsertCounts counts;
   // In file-name order, the first of equal fields first: the rest of them
   // are repeats.
-  std::vector<const std::string*> sorted;
-  sorted.reserve(rows.size());
-  for (const std::string& row : rows)
-    sorted.push_back(&row);
+  std::vector<std::string_view> sorted(rows.begin(), rows.end());
   std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const std::string* x, const std::string* y) {
-                     return CompareFileFields(*x, *y) < 0;
+                   [](std::string_view x, std::string_view y) {
+                     return CompareFileFields(x, y) < 0;
                    });
-  // Many rows are cheaper to put in map order all at once, afterwards.
-  const bool rebuild =
-      !mapOrderPending_ && sorted.size() > static_cast<std::size_t>(Count()) / 8;
-  const std::string* last = nullptr;
-  for (const std::string* row : sorted) {
-    if (last != nullptr && CompareFileFields(*last, *row) == 0) {
+  std::vector<std::string_view> added;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0 && CompareFileFields(sorted[i - 1], sorted[i]) == 0)
       ++counts.Repeated;
-      continue;
-    }
-    last = row;
-    int32_t index = 0;
-    if (SearchFileField(*row, index)) {
+    else if (HoldsFileField(sorted[i]))
       ++counts.Held;
-      continue;
-    }
-    char* p = rows_->NewRow(*row);
-    rows_->AtInsert(index, p);
-    if (!mapOrderPending_ && !rebuild)
-      mapOrder_.Insert(p);
-    ++counts.Added;
+    else
+      added.push_back(sorted[i]);
   }
-  if (rebuild && counts.Added > 0)
-    RowsReplaced();
-  CheckOrders("after an insert of many rows");
+  counts.Added = static_cast<int64_t>(added.size());
+  if (added.empty())
+    return counts;
+  Step step;
+  for (std::string_view row : added)
+    AddRow(step, row);
+  step.In = static_cast<uint32_t>(added.size());
+  ChangeRows({}, added);
+  Record(std::move(step));
   return counts;
+}
+
+void Catalog::AddRow(Step& step, std::string_view row) {
+  row = row.substr(0, 255);
+  step.Rows += static_cast<char>(row.size());
+  step.Rows += row;
+}
+
+std::vector<std::string_view> Catalog::RowsOf(const Step& step, bool in) {
+  std::vector<std::string_view> rows;
+  rows.reserve(in ? step.In : step.Out);
+  const std::string_view all = step.Rows;
+  std::size_t at = 0;
+  for (uint32_t i = 0; i < step.Out + step.In; ++i) {
+    const std::size_t length = static_cast<unsigned char>(all[at]);
+    if ((i >= step.Out) == in)
+      rows.push_back(all.substr(at + 1, length));
+    at += 1 + length;
+  }
+  return rows;
+}
+
+void Catalog::Record(Step step) {
+  const auto size = [](const Step& s) { return sizeof s + s.Rows.capacity(); };
+  while (history_.size() > at_) {
+    historyBytes_ -= size(history_.back());
+    history_.pop_back();
+  }
+  if (savedAt_ && *savedAt_ > at_)
+    savedAt_.reset();
+  step.Rows.shrink_to_fit();
+  historyBytes_ += size(step);
+  history_.push_back(std::move(step));
+  ++at_;
+  while (historyBytes_ > kMaxHistoryBytes && !history_.empty()) {
+    historyBytes_ -= size(history_.front());
+    history_.pop_front();
+    --at_;
+    if (savedAt_ && *savedAt_ == 0)
+      savedAt_.reset();
+    else if (savedAt_)
+      --*savedAt_;
+  }
+}
+
+StepFocus Catalog::Undo() {
+  if (!CanUndo())
+    return {};
+  --at_;
+  return Apply(history_[at_], true);
+}
+
+StepFocus Catalog::Redo() {
+  if (!CanRedo())
+    return {};
+  return Apply(history_[at_++], false);
+}
+
+StepFocus Catalog::Apply(const Step& step, bool back) {
+  // Taken back, what the step put in goes out and what it took out comes
+  // in again.
+  const std::vector<std::string_view> out = RowsOf(step, back);
+  const std::vector<std::string_view> in = RowsOf(step, !back);
+  ChangeRows(out, in);
+  StepFocus focus;
+  if (!in.empty()) {
+    int32_t index = 0;
+    SearchFileField(in.front(), index);
+    focus.Row = rows_->At(index);
+  } else if (!out.empty()) {
+    focus.Gone = out.front();
+  }
+  return focus;
+}
+
+void Catalog::ChangeRows(const std::vector<std::string_view>& out,
+                         const std::vector<std::string_view>& in) {
+  CheckOrders("before a change");
+  const std::size_t moved = out.size() + in.size();
+  if (moved <= kFewRows || moved * 32 < static_cast<std::size_t>(Count())) {
+    for (std::string_view row : out) {
+      int32_t index = 0;
+      if (!SearchFileField(row, index))
+        continue;
+      if (!mapOrderPending_)
+        mapOrder_.Delete(rows_->At(index));
+      rows_->AtFree(index);
+    }
+    for (std::string_view row : in) {
+      int32_t index = 0;
+      if (SearchFileField(row, index))
+        continue;
+      char* p = rows_->NewRow(row);
+      rows_->AtInsert(index, p);
+      // A map order still to be built gets the row then.
+      if (!mapOrderPending_)
+        mapOrder_.Insert(p);
+    }
+    CheckOrders("after a change");
+    return;
+  }
+  // All at once: the rows kept and those put in, merged in file-name order
+  // in one walk, and the map order made again when it is next asked for.
+  std::vector<char*> merged;
+  std::vector<char*> gone;
+  merged.reserve(static_cast<std::size_t>(Count()) + in.size());
+  std::size_t j = 0;
+  std::size_t k = 0;
+  rows_->ForEach([&](char* row) {
+    const std::string_view text = StrOf(row);
+    while (k < in.size() && CompareFileFields(in[k], text) < 0)
+      merged.push_back(rows_->NewRow(in[k++]));
+    while (j < out.size() && CompareFileFields(out[j], text) < 0)
+      ++j;
+    if (j < out.size() && CompareFileFields(out[j], text) == 0) {
+      gone.push_back(row);
+      ++j;
+    } else {
+      merged.push_back(row);
+    }
+  });
+  while (k < in.size())
+    merged.push_back(rows_->NewRow(in[k++]));
+  rows_->DeleteAll();
+  for (char* row : merged)
+    rows_->AtInsert(rows_->Count(), row);
+  for (char* row : gone)
+    rows_->DisposeRow(row);
+  RowsReplaced();
+  CheckOrders("after a change of many rows");
 }
 
 int32_t Catalog::Find(uint8_t order, std::string_view text) const {
@@ -204,24 +378,6 @@ int32_t Catalog::FindNext(uint8_t order,
 bool Catalog::Read(const std::string& name,
                    const FileContext& context,
                    CatalogReadNotes& notes) {
-  // Failures go on to the context's sink, but for a read the user stopped;
-  // those that leave the rows empty are noticed.
-  class NoticeEmptied : public FailureSink {
-   public:
-    explicit NoticeEmptied(FailureSink& next) : next_(next) {}
-    void Report(const FileFailure& failure) override {
-      const bool cancelled = failure.Text == kCancelledText;
-      Emptied |= cancelled || failure.Text == kNoMemoryText ||
-                 failure.Text == kOpenErrorText;
-      if (!cancelled)
-        next_.Report(failure);
-    }
-    void Inform(const std::string& text) override { next_.Inform(text); }
-    bool Emptied = false;
-
-   private:
-    FailureSink& next_;
-  };
   Clear();
   fileName_ = name;
   // Taken before the read, so that a write by someone else while it runs
@@ -250,6 +406,63 @@ void Catalog::ReadMaps(const FileContext& context) {
   SetMaps(ReadMapListFile(fileName_, context));
 }
 
+bool Catalog::Revert(const FileContext& context, CatalogReadNotes& notes) {
+  const FileState state = StateOf(context.Files, fileName_);
+  if (fileName_.empty() || !state.Exists) {
+    context.Failures.Report(
+        FileFailure{std::string(kOpenErrorText), fileName_, ErrorText(ENOENT),
+                    {}});
+    return false;
+  }
+  NoticeEmptied failures(context.Failures);
+  const FileContext reading{context.Files, failures, context.SpareDir,
+                            context.Progress};
+  notes = {};
+  std::unique_ptr<FileOrderCollection> fresh =
+      ReadCatalogFile(fileName_, reading, &notes);
+  if (fresh == nullptr || failures.Emptied)
+    return false;
+  // The step holds the rows that differ: those only in the rows held or
+  // held otherwise go out, those only in the file or read otherwise come
+  // in.
+  Step step;
+  std::vector<std::string_view> in;
+  int32_t j = 0;
+  const auto field = [](const FileOrderCollection& rows, int32_t i) {
+    return StrOf(rows.At(i));
+  };
+  for (int32_t i = 0; i < Count(); ++i) {
+    const std::string_view old = field(*rows_, i);
+    while (j < fresh->Count() && CompareFileFields(field(*fresh, j), old) < 0)
+      in.push_back(field(*fresh, j++));
+    if (j < fresh->Count() && CompareFileFields(field(*fresh, j), old) == 0) {
+      if (field(*fresh, j) != old) {
+        AddRow(step, old);
+        ++step.Out;
+        in.push_back(field(*fresh, j));
+      }
+      ++j;
+    } else {
+      AddRow(step, old);
+      ++step.Out;
+    }
+  }
+  while (j < fresh->Count())
+    in.push_back(field(*fresh, j++));
+  for (std::string_view row : in)
+    AddRow(step, row);
+  step.In = static_cast<uint32_t>(in.size());
+  CheckOrders("before a revert");
+  rows_ = std::move(fresh);
+  RowsReplaced();
+  onDisk_ = state;
+  leftOnRead_ = notes.LeftOut() ? notes : CatalogReadNotes{};
+  if (step.Out + step.In > 0)
+    Record(std::move(step));
+  savedAt_ = at_;
+  return true;
+}
+
 bool Catalog::Write(const std::string& name,
                     const FileContext& context,
                     const FileState& expected,
@@ -272,7 +485,7 @@ bool Catalog::WriteRecoveryCopy(const char* const* dirs,
                                 const char* fallbackName,
                                 char* name,
                                 std::size_t size) const {
-  if (!modified_ || rows_->Count() == 0)
+  if (!Modified() || rows_->Count() == 0)
     return false;
   constexpr std::size_t kPathRoom = 4096;
   char base[kPathRoom];

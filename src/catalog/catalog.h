@@ -1,15 +1,18 @@
 // Catalog: one open catalog, the document that a catalog window shows and
 // edits. It holds the rows in file-name order and the same rows in map
 // order, the map list, the catalog file's name and what it knew of that
-// file on disk, and whether the rows hold changes not yet saved. Every
-// change of the rows goes through it, so the two orders stay in step; it
-// knows nothing of the screen, and reports file failures to the context
-// that each read and write is given.
+// file on disk, the history of its changes, and whether the rows differ
+// from the file as last read or saved. Every change of the rows goes
+// through it, so the two orders stay in step; it knows nothing of the
+// screen, and reports file failures to the context that each read and
+// write is given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,22 +35,38 @@ struct InsertCounts {
   int64_t Repeated = 0;  // an earlier row of the same insert had the field
 };
 
+// Where an undo or a redo leaves the focus: the first row it put back or,
+// when it put none back, the first row it took out, which is no longer
+// held.
+struct StepFocus {
+  const char* Row = nullptr;
+  std::string Gone;
+};
+
 class Catalog {
  public:
+  // The most the history of changes holds; the oldest steps go first.
+  // 100,000 single edits take about a seventh of it.
+  static constexpr std::size_t kMaxHistoryBytes = std::size_t{64} << 20;
+
   // An empty catalog without a name.
   Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
 
-  // Back to an empty catalog without a name, nothing modified.
+  // Back to an empty catalog without a name, nothing modified, no history.
   void Clear();
 
   const std::string& FileName() const { return fileName_; }
   // Gives the catalog another file, as a save under a new name does;
   // what the read of the old one left out no longer matters.
   void Rename(const std::string& name);
-  bool Modified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
+  // Whether the rows differ from the file as last read or saved, as far
+  // as the history tells: undoing back to that state clears it.
+  bool Modified() const { return !savedAt_ || *savedAt_ != at_; }
+  // False: the rows are what the file now holds (it was just saved). True:
+  // they differ from it, whatever the history says.
+  void SetModified(bool modified);
 
   int32_t Count() const { return rows_->Count(); }
   // The rows in file-name order.
@@ -67,6 +86,10 @@ class Catalog {
   // Whether a row with row's file-name field is held.
   bool HoldsFileField(std::string_view row) const;
 
+  // Where row stands, or would stand, in order; 0 to Count() - 1.
+  int32_t PlaceOf(uint8_t order, std::string_view row) const;
+
+  // Each of the four changes below is one step of the history.
   // Adds row to both orders; null, and nothing added, when a row with its
   // file-name field is held.
   const char* Insert(std::string_view row);
@@ -99,6 +122,11 @@ class Catalog {
             CatalogReadNotes& notes);
   // Reads the map list beside the catalog file.
   void ReadMaps(const FileContext& context);
+  // Reads the catalog's file again in place of the rows, as one step of
+  // the history, and knows them as saved; false, and the rows as they
+  // were, when the file is not there or could not be read whole
+  // (reported to the context's sink, but for a stopped read).
+  bool Revert(const FileContext& context, CatalogReadNotes& notes);
   // Writes the rows to name, expected in that state (see
   // WriteCatalogFile); on success the catalog knows the file as it now is.
   bool Write(const std::string& name,
@@ -131,12 +159,41 @@ class Catalog {
   std::string WriteRecoveryCopy(const std::vector<std::string>& dirs,
                                 const std::string& fallbackName) const;
 
+  // The history: Undo takes the last step back whole, Redo does again the
+  // step last taken back; a new step drops those that could be redone.
+  // Read and Clear start it afresh.
+  bool CanUndo() const { return at_ > 0; }
+  bool CanRedo() const { return at_ < history_.size(); }
+  StepFocus Undo();
+  StepFocus Redo();
+  // The bytes the history holds.
+  std::size_t HistoryBytes() const { return historyBytes_; }
+
   // Whether the map order holds exactly the rows of the file-name order,
   // each once, both sorted: the counts in every build, the whole check in
   // a Debug build (of catalogs up to a size that keeps editing quick).
   bool OrdersAgree() const;
 
  private:
+  // One step of the history: the rows it took out, then those it put in,
+  // each group in file-name order, as counted strings one after another.
+  struct Step {
+    std::string Rows;
+    uint32_t Out = 0;
+    uint32_t In = 0;
+  };
+  static void AddRow(Step& step, std::string_view row);
+  // The rows of a step: those it took out, or those it put in.
+  static std::vector<std::string_view> RowsOf(const Step& step, bool in);
+  // Keeps step as the newest of the history, within its limit.
+  void Record(Step step);
+  // Does step again, or takes it back.
+  StepFocus Apply(const Step& step, bool back);
+  // Takes the rows out (each held, by file-name field) and puts the rows
+  // in (none held): rows one by one, or, when they are many, all at once.
+  // Both in file-name order.
+  void ChangeRows(const std::vector<std::string_view>& out,
+                  const std::vector<std::string_view>& in);
   // Ends the program with a report on stderr when the orders disagree
   // after when: close to what broke them, before a save can write them or
   // a draw can read a freed row.
@@ -152,7 +209,13 @@ class Catalog {
   mutable bool mapOrderPending_ = false;
   std::unique_ptr<MapList> maps_;
   std::string fileName_;
-  bool modified_ = false;
   FileState onDisk_;
   CatalogReadNotes leftOnRead_;
+  std::deque<Step> history_;
+  // The steps done: history_[0, at_) can be undone, the rest redone.
+  std::size_t at_ = 0;
+  // Where in the history the rows are what the file holds; none when the
+  // history cannot get back there.
+  std::optional<std::size_t> savedAt_ = 0;
+  std::size_t historyBytes_ = 0;
 };

@@ -14,9 +14,12 @@ enum : Command {
   cmSaveCatalogAs = 103,
   cmSaveAll = 104,
   cmChangeDir = 105,
+  cmRevertCatalog = 106,
   cmAddEntry = 110,
   cmChangeEntry = 111,
   cmDeleteEntry = 112,
+  cmUndo = 113,
+  cmRedo = 114,
   cmFindEntry = 120,
   cmFindAgain = 121,
   cmToggleEgaLines = 130,
@@ -39,6 +42,10 @@ inline TCommandSet WindowCommands() {
 // Commands that need a catalog with at least one row.
 inline TCommandSet EntryCommands() {
   return {cmChangeEntry, cmDeleteEntry, cmFindEntry, cmFindAgain};
+}
+// Commands that need a history to walk, or a file to read again.
+inline TCommandSet HistoryCommands() {
+  return {cmUndo, cmRedo, cmRevertCatalog};
 }
 // Commands that need a map list with lines.
 inline TCommandSet MapListCommands() {

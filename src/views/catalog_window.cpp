@@ -63,8 +63,6 @@ void CatalogWindow::SetMapList(std::unique_ptr<::MapList> list) {
 }
 
 void CatalogWindow::SetModified(bool modified) {
-  if (modified == IsModified())
-    return;
   catalog_.SetModified(modified);
   UpdateTitle();
 }
@@ -112,12 +110,7 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
   SetTitle(DisplayName(name));
   // A file that another tool wrote, or that is no catalog: what the rows
   // leave out is said now, and asked about before a save replaces it.
-  if (notes.Any()) {
-    std::string text = "\x03" + DisplayName(name) + "\r";
-    for (const std::string& line : DescribeReadNotes(notes))
-      text += "\r\x03" + line;
-    Services.Failures.Inform(text);
-  }
+  TellReadNotes(name, notes);
   // A save of this file that was cut short while it rewrote the file in
   // place left the earlier content beside it: say where, before a save of
   // the window can replace the file again.
@@ -142,6 +135,69 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
   }
 }
 
+void CatalogWindow::TellReadNotes(const std::string& name,
+                                  const CatalogReadNotes& notes) {
+  if (!notes.Any())
+    return;
+  std::string text = "\x03" + DisplayName(name) + "\r";
+  for (const std::string& line : DescribeReadNotes(notes))
+    text += "\r\x03" + line;
+  Services.Failures.Inform(text);
+}
+
+void CatalogWindow::Undo() {
+  if (catalog_.CanUndo())
+    ShowStep(catalog_.Undo());
+}
+
+void CatalogWindow::Redo() {
+  if (catalog_.CanRedo())
+    ShowStep(catalog_.Redo());
+}
+
+void CatalogWindow::ShowStep(const StepFocus& focus) {
+  SetLastRow(catalog_.Count() - 1);
+  if (catalog_.Count() > 0) {
+    FocusItem(focus.Row != nullptr ? catalog_.IndexOf(Order, focus.Row)
+                                   : catalog_.PlaceOf(Order, focus.Gone));
+  }
+  UpdateTitle();
+  DrawView();
+}
+
+void CatalogWindow::Revert() {
+  const std::string name = FileName();
+  if (name.empty())
+    return;
+  if (IsModified() &&
+      Services.Host.MessageBox(
+          "\x03Revert to the file on disk?\r\r\x03" + DisplayName(name) +
+              "\r\r\x03Undo brings the changes back.",
+          mfConfirmation | mfYesButton | mfNoButton) != cmYes)
+    return;
+  FileContext context = Services.Context();
+  CatalogReadNotes notes;
+  bool read = false;
+  {
+    FileProgress reading(Services.Host, "Reading", name, ProgressDelay);
+    context.Progress = reading.Function();
+    read = catalog_.Revert(context, notes);
+  }
+  if (!read)
+    return;
+  {
+    FileProgress reading(Services.Host, "Reading", MapListFileName(name),
+                         ProgressDelay);
+    context.Progress = reading.Function();
+    catalog_.ReadMaps(context);
+  }
+  SetLastRow(catalog_.Count() - 1);
+  FocusItem(CurRow);
+  UpdateTitle();
+  DrawView();
+  TellReadNotes(name, notes);
+}
+
 bool CatalogWindow::OpenCatalog() {
   if (!Valid(cmClose))
     return true;
@@ -160,8 +216,10 @@ bool CatalogWindow::OpenCatalog() {
 }
 
 void CatalogWindow::OpenFile(const std::string& name) {
+  // A copy: name may be the window's own, which the clearing empties.
+  const std::string path = name;
   ClearCatalog();
-  ReadCatalog(name);
+  ReadCatalog(path);
   ResetState();
 }
 
@@ -316,6 +374,7 @@ void CatalogWindow::RowsChanged(const char* row) {
   SetLastRow(catalog_.Count() - 1);
   if (row != nullptr)
     FocusItem(catalog_.IndexOf(Order, row));
+  UpdateTitle();
 }
 
 bool CatalogWindow::InsertRow(std::string_view row) {
@@ -351,6 +410,12 @@ std::string CatalogWindow::GetText(int32_t index) {
 
 TCommandSet CatalogWindow::EnabledCommands() const {
   TCommandSet enabled;
+  if (catalog_.CanUndo())
+    enabled += TCommandSet{cmUndo};
+  if (catalog_.CanRedo())
+    enabled += TCommandSet{cmRedo};
+  if (!FileName().empty())
+    enabled += TCommandSet{cmRevertCatalog};
   if (catalog_.Count() == 0)
     return enabled;
   enabled += EntryCommands();
@@ -395,6 +460,15 @@ void CatalogWindow::HandleEvent(TEvent& event) {
         break;
       case cmDeleteEntry:
         DeleteEntry();
+        break;
+      case cmUndo:
+        Undo();
+        break;
+      case cmRedo:
+        Redo();
+        break;
+      case cmRevertCatalog:
+        Revert();
         break;
       case cmFindEntry:
         FindEntry();

@@ -91,6 +91,14 @@ class CatalogWindow : public CollectionListWindow {
   void AddEntry();
   void ChangeEntry();
   void DeleteEntry();
+  // The catalog's history: each takes one step back or forth, focuses the
+  // row the step touched (the nearest row when it is gone) and marks the
+  // window as the rows now stand against the file.
+  void Undo();
+  void Redo();
+  // Reads the window's file again, asking first when the window holds
+  // changes; one step that Undo takes back.
+  void Revert();
   // The map list in the Map list dialog, to read.
   void ShowMapList();
 
@@ -142,6 +150,11 @@ class CatalogWindow : public CollectionListWindow {
   // The rows changed: the list follows their count, row focused (in the
   // order shown) when given.
   void RowsChanged(const char* row);
+  // After an undo or a redo: the list, the focus and the marks.
+  void ShowStep(const StepFocus& focus);
+  // The box that tells what a read of name left out or kept that is no
+  // row, when it did.
+  void TellReadNotes(const std::string& name, const CatalogReadNotes& notes);
   // The box that refuses row for its repeated file name.
   void ReportDuplicate(std::string_view row);
   // The title from the file name and the modified mark.

@@ -129,9 +129,12 @@ const std::vector<ExpectedMenu>& Menus() {
   static const std::vector<ExpectedMenu> menus = {
       {kbAltF,
        "File",
-       {"New", "Open...|F3", "Save|F2", "Save as...", "Save all", "-",
-        "Change dir", "DOS shell", "Exit|Alt+X"}},
-      {kbAltE, "Edit", {"Add|Ins", "Change|Enter", "Delete|Del"}},
+       {"New", "Open...|F3", "Save|F2", "Save as...", "Save all", "Revert",
+        "-", "Change dir", "DOS shell", "Exit|Alt+X"}},
+      {kbAltE,
+       "Edit",
+       {"Add|Ins", "Change|Enter", "Delete|Del", "-", "Undo|Alt+Backspace",
+        "Redo|Ctrl+Y"}},
       {kbAltS, "Search", {"Find|Ctrl+F", "Find again|Ctrl+A"}},
       {kbAltO,
        "Options",
@@ -451,13 +454,15 @@ TEST_F(CatalogAppMenus, EveryMenuShowsItsItemsShortcutsAndSeparators) {
 // window enables them again.
 TEST_F(CatalogAppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
   const std::vector<std::string> withEmptyWindow = {
-      "Edit/Change", "Edit/Delete", "Search/Find", "Search/Find again",
+      "File/Revert", "Edit/Change",       "Edit/Delete",  "Edit/Undo",
+      "Edit/Redo",   "Search/Find",       "Search/Find again",
       "Help/Map list"};
   const std::vector<std::string> withoutWindow = {
-      "File/Save",   "File/Save as...",   "File/Save all",
-      "Edit/Add",    "Edit/Change",       "Edit/Delete",
-      "Search/Find", "Search/Find again", "Window/Cascade",
-      "Window/Tile", "Window/Close all",  "Help/Map list"};
+      "File/Save",      "File/Save as...",   "File/Save all",
+      "File/Revert",    "Edit/Add",          "Edit/Change",
+      "Edit/Delete",    "Edit/Undo",         "Edit/Redo",
+      "Search/Find",    "Search/Find again", "Window/Cascade",
+      "Window/Tile",    "Window/Close all",  "Help/Map list"};
   const std::vector<std::vector<KeyCode>> kCloseKeys = {
       {kbAltW, CharKeyCode('o')}, {kbAltF3}};
   for (const std::vector<KeyCode>& close : kCloseKeys) {

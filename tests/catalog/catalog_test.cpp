@@ -1,12 +1,16 @@
 // The catalog object: its two orders kept in step by every edit, checked
-// against a plain model over random edits; Find and Find again in either
-// order; an insert of many rows with its repeats; and a read that leaves
-// the catalog without a name when its rows could not be had.
+// against a plain model over random edits; the history, undone and redone
+// at random against the states the model went through, with the mark of
+// changes not saved; Find and Find again in either order; an insert of
+// many rows with its repeats; a read that leaves the catalog without a
+// name when its rows could not be had; and Revert as one step.
 #include "catalog/catalog.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +99,159 @@ TEST(Catalog, RandomEditsKeepBothOrdersAsAPlainModelHasThem) {
     byMap.push_back(row);
   EXPECT_EQ(InOrder(catalog, kFileNameOrder), byName);
   EXPECT_EQ(InOrder(catalog, kMapOrder), byMap);
+}
+
+// Every change is a step that Undo takes back whole and Redo does again,
+// in both orders, one row or hundreds at once; the catalog is modified
+// exactly when its rows differ from the state last saved, as far as the
+// history can get back to it.
+TEST(Catalog, UndoAndRedoWalkTheStatesTheEditsWentThrough) {
+  using State = std::map<std::string, std::string>;  // file field to row
+  Catalog catalog;
+  std::vector<State> states(1);  // states[i]: the rows after step i
+  std::size_t at = 0;
+  std::optional<std::size_t> saved = 0;
+  std::mt19937 random(11);
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  const auto randomRow = [&] {
+    return Row("F" + std::to_string(pick(300)), "TXT",
+               std::string(1, static_cast<char>('A' + pick(5))) + "0" +
+                   std::to_string(pick(10)));
+  };
+  const auto stepped = [&](State next) {
+    states.resize(at + 1);
+    states.push_back(std::move(next));
+    ++at;
+    if (saved && *saved > at - 1)
+      saved.reset();
+  };
+  for (int step = 0; step < 2500; ++step) {
+    State now = states[at];
+    const int what = pick(10);
+    if (what == 0 && catalog.CanUndo()) {
+      catalog.Undo();
+      --at;
+    } else if (what == 1 && catalog.CanRedo()) {
+      catalog.Redo();
+      ++at;
+    } else if (what == 2) {
+      catalog.SetModified(false);
+      saved = at;
+    } else if (what == 3) {
+      // Many rows at once, some held or repeated.
+      std::vector<std::string> rows;
+      for (int i = pick(3) == 0 ? 400 : 5; i > 0; --i)
+        rows.push_back(randomRow());
+      for (const std::string& row : rows)
+        now.emplace(std::string(FileField(row)), row);
+      if (catalog.InsertMany(rows).Added > 0)
+        stepped(now);
+    } else if (what < 6 || catalog.Count() == 0) {
+      const std::string row = randomRow();
+      if (catalog.Insert(row) != nullptr) {
+        now.emplace(std::string(FileField(row)), row);
+        stepped(now);
+      }
+    } else if (what < 8) {
+      const char* gone = catalog.At(kMapOrder, pick(catalog.Count()));
+      now.erase(std::string(FileField(StrOf(gone))));
+      catalog.Remove(gone);
+      stepped(now);
+    } else {
+      const char* old = catalog.At(kFileNameOrder, pick(catalog.Count()));
+      const std::string row = randomRow();
+      const std::string oldField(FileField(StrOf(old)));
+      const std::string field(FileField(row));
+      if (catalog.Replace(old, row) != nullptr) {
+        now.erase(oldField);
+        now[field] = row;
+        stepped(now);
+      }
+    }
+    ASSERT_TRUE(catalog.OrdersAgree()) << "after step " << step;
+    const State& expected = states[at];
+    ASSERT_EQ(catalog.Count(), static_cast<int32_t>(expected.size()))
+        << "after step " << step;
+    Texts byName;
+    std::multimap<std::string, std::string> byMapModel;
+    for (const auto& [field, row] : expected) {
+      byName.push_back(row);
+      byMapModel.emplace(std::string(MapField(row)) + field, row);
+    }
+    Texts byMap;
+    for (const auto& [key, row] : byMapModel)
+      byMap.push_back(row);
+    ASSERT_EQ(InOrder(catalog, kFileNameOrder), byName) << "after step " << step;
+    ASSERT_EQ(InOrder(catalog, kMapOrder), byMap) << "after step " << step;
+    ASSERT_EQ(catalog.Modified(), !saved || *saved != at) << "after step " << step;
+    ASSERT_EQ(catalog.CanUndo(), at > 0);
+    ASSERT_EQ(catalog.CanRedo(), at + 1 < states.size());
+  }
+}
+
+// Undo focuses the row a step put back or, when it put none back, tells
+// the row that went; SetModified(true) marks rows that no history gets
+// back to the saved state.
+TEST(Catalog, AStepTellsWhereItLeavesTheFocus) {
+  Catalog catalog;
+  const std::string beta = Row("BETA", "TXT", "A01");
+  const std::string gamma = Row("GAMMA", "TXT", "B01");
+  catalog.Insert(beta);
+  const char* added = catalog.Insert(gamma);
+  catalog.SetModified(false);
+  catalog.Replace(added, Row("GAMMA", "TXT", "C01"));
+  EXPECT_TRUE(catalog.Modified());
+  StepFocus focus = catalog.Undo();
+  EXPECT_EQ(StrOf(focus.Row), gamma);
+  EXPECT_FALSE(catalog.Modified());
+  focus = catalog.Undo();  // the insert of GAMMA
+  EXPECT_EQ(focus.Row, nullptr);
+  EXPECT_EQ(focus.Gone, gamma);
+  EXPECT_EQ(catalog.PlaceOf(kFileNameOrder, focus.Gone), 0);
+  EXPECT_TRUE(catalog.Modified());
+  catalog.Redo();
+  EXPECT_FALSE(catalog.Modified());
+  catalog.SetModified(true);
+  EXPECT_TRUE(catalog.Modified());
+  catalog.Redo();
+  catalog.Undo();
+  EXPECT_TRUE(catalog.Modified()) << "no step gets back to the saved rows";
+  catalog.Clear();
+  EXPECT_FALSE(catalog.CanUndo());
+  EXPECT_FALSE(catalog.Modified());
+}
+
+// A history of single edits stays small, and a large one keeps its newest
+// steps within its limit, the oldest dropped first.
+TEST(Catalog, TheHistoryKeepsItsNewestStepsWithinItsLimit) {
+  Catalog catalog;
+  for (int i = 0; i < 100000; ++i)
+    catalog.Insert(Row("R" + std::to_string(i), "TXT", "A01"));
+  EXPECT_LT(catalog.HistoryBytes(), std::size_t{16} << 20);
+  // Five steps of 100,000 long rows each, 20 MB a step: the history keeps
+  // the newest that fit.
+  constexpr int kRounds = 5;
+  constexpr int kRows = 100000;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::string> many;
+    for (int i = 0; i < kRows; ++i)
+      many.push_back("M" + std::to_string(round) + "-" + std::to_string(i) +
+                     std::string(190, 'x'));
+    catalog.InsertMany(many);
+    EXPECT_LE(catalog.HistoryBytes(), Catalog::kMaxHistoryBytes);
+  }
+  int undone = 0;
+  while (catalog.CanUndo()) {
+    catalog.Undo();
+    ++undone;
+  }
+  EXPECT_GE(undone, 1);
+  EXPECT_LT(undone, kRounds);
+  EXPECT_EQ(catalog.Count(), 100000 + (kRounds - undone) * kRows);
+  EXPECT_TRUE(catalog.Modified()) << "the read state is out of reach";
+  EXPECT_TRUE(catalog.OrdersAgree());
 }
 
 TEST(Catalog, FindLandsWhereTheTextWouldStandAndFindNextWalksOn) {
@@ -195,6 +352,47 @@ TEST(Catalog, AReadThatGetsNoRowsLeavesTheCatalogWithoutAName) {
   EXPECT_TRUE(catalog.Read(dir / "NEW.QVN", context, notes));
   EXPECT_EQ(catalog.FileName(), dir / "NEW.QVN");
   EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+// Revert reads the file again as one step: Undo brings the edits back,
+// Redo the file's rows, and the marks follow. A file no longer there is
+// refused, the rows as they were.
+TEST(Catalog, RevertIsOneStepBackToTheFile) {
+  TempDir dir;
+  RecordingSink sink;
+  FileContext context{SystemFiles(), sink, ""};
+  const std::string name = dir / "CAT.QVN";
+  const std::string alpha = Row("ALPHA", "TXT", "A01");
+  const std::string beta = Row("BETA", "TXT", "A01");
+  const std::string gamma = Row("GAMMA", "TXT", "B02");
+  WriteBytes(name, alpha + "\r\n" + beta + "\r\n");
+  Catalog catalog;
+  CatalogReadNotes notes;
+  ASSERT_TRUE(catalog.Read(name, context, notes));
+  catalog.Insert(gamma);
+  catalog.Replace(catalog.At(kFileNameOrder, 0), Row("ALPHA", "TXT", "C09"));
+  const Texts edited = InOrder(catalog, kFileNameOrder);
+  // Someone else adds a row meanwhile.
+  const std::string delta = Row("DELTA", "DOC", "A01");
+  WriteBytes(name, alpha + "\r\n" + beta + "\r\n" + delta + "\r\n");
+  ASSERT_TRUE(catalog.Revert(context, notes));
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), (Texts{alpha, beta, delta}));
+  EXPECT_FALSE(catalog.Modified());
+  catalog.Undo();
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), edited);
+  EXPECT_TRUE(catalog.Modified());
+  EXPECT_TRUE(catalog.OrdersAgree());
+  catalog.Redo();
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), (Texts{alpha, beta, delta}));
+  EXPECT_FALSE(catalog.Modified());
+  EXPECT_TRUE(sink.messages.empty());
+
+  std::filesystem::remove(name);
+  catalog.Insert(gamma);
+  EXPECT_FALSE(catalog.Revert(context, notes));
+  EXPECT_EQ(catalog.Count(), 4);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].find(kOpenErrorText), std::string::npos);
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
   EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
   EXPECT_EQ(w->LastRow, 2);
   EXPECT_EQ(w->CurRow, 2);
-  EXPECT_FALSE(w->IsModified()) << "its callers mark the change";
+  EXPECT_TRUE(w->IsModified()) << "the rows differ from the file";
+  EXPECT_EQ(w->Title, "<" + (dir / "CAT.QVN") + ">");
 
   // In map order the focus goes to the new row's place there.
   w->ShowMapOrder();
@@ -217,6 +218,8 @@ TEST_F(CatalogFixture, DeleteCurrentRowRemovesTheFocusedRowOfTheOrderShown) {
     EXPECT_EQ(w->MapOrder().Count(), 2) << c.Name;
     EXPECT_EQ(w->CurRow, c.CurRow) << c.Name;
     EXPECT_EQ(w->LastRow, 1) << c.Name;
+    EXPECT_TRUE(w->IsModified()) << c.Name;
+    w->SetModified(false);
     w->Close();
   }
 
@@ -896,6 +899,99 @@ TEST_F(CatalogFixture, EachWindowTellsTheCommandsItCanCarryOut) {
   EXPECT_FALSE(has(unmapped, cmMapList));
   EXPECT_TRUE(has(unmapped, cmChangeEntry));
   EXPECT_TRUE(has(mapped, cmMapList));
+}
+
+// Sequences of edits, undos and redos on a window: the rows in both
+// orders, the focus (the row a step touched, or the nearest one when it is
+// gone) and the marks, which follow the file as last saved or read.
+TEST_F(CatalogFixture, UndoAndRedoWalkBackAndForthWithTheMarks) {
+  const std::string alpha = Row("ALPHA", "DOC", "C09");
+  struct Case {
+    const char* Name;
+    std::string Actions;  // + add ALPHA, - delete the focused row,
+                          // u undo, r redo, s save, R revert, o open again
+    Texts Rows;
+    bool Modified;
+    std::string Focused;
+  };
+  const Case cases[] = {
+      {"an add undone", "+u", {kBeta, kDelta, kGamma}, false, kBeta},
+      {"an add undone and redone", "+ur", {alpha, kBeta, kDelta, kGamma}, true,
+       alpha},
+      {"a delete undone", "-u", {kBeta, kDelta, kGamma}, false, kBeta},
+      {"two steps undone, one redone", "+-uur",
+       {alpha, kBeta, kDelta, kGamma}, true, alpha},
+      {"a new edit drops the redo", "+u-r", {kDelta, kGamma}, true, kDelta},
+      {"undo across a save", "+su", {kBeta, kDelta, kGamma}, true, kBeta},
+      {"back to the saved rows", "+s-u", {alpha, kBeta, kDelta, kGamma},
+       false, alpha},
+      {"undo past nothing", "uuu", {kBeta, kDelta, kGamma}, false, kBeta},
+      {"revert, then undo brings the edit back", "-Ru", {kDelta, kGamma}, true,
+       kDelta},
+      {"revert undone and redone", "+Rur", {kBeta, kDelta, kGamma}, false,
+       kBeta},
+      {"open drops the history", "+ou", {kBeta, kDelta, kGamma}, false, kBeta},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta, kGamma});
+    for (const char action : std::string(c.Actions)) {
+      switch (action) {
+        case '+':
+          w->InsertRow(alpha);
+          break;
+        case '-':
+          w->DeleteCurrentRow();
+          break;
+        case 'u':
+          w->Undo();
+          break;
+        case 'r':
+          w->Redo();
+          break;
+        case 's':
+          w->SaveCatalog();
+          break;
+        case 'R':
+          ThenKey(CharKeyCode('y'));  // revert to the file on disk
+          w->Revert();
+          break;
+        default:
+          w->OpenFile(w->FileName());
+          break;
+      }
+      ASSERT_TRUE(w->Document().OrdersAgree());
+    }
+    EXPECT_EQ(TextsOf(w->Rows()), c.Rows);
+    EXPECT_EQ(w->MapOrder().Count(), static_cast<int32_t>(c.Rows.size()));
+    EXPECT_EQ(w->IsModified(), c.Modified);
+    EXPECT_EQ(w->Title.front() == '<', c.Modified) << w->Title;
+    EXPECT_EQ(StrOf(w->CurrentRow()), c.Focused);
+    EXPECT_TRUE(Script.empty()) << "a question was not asked";
+    w->SetModified(false);
+    w->Close();
+  }
+}
+
+// In map order the focus goes to the row in its place there.
+TEST_F(CatalogFixture, UndoFocusesInTheOrderShown) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta, kDelta, kGamma});
+  w->ShowMapOrder();
+  w->FocusItem(2);  // DELTA, C02
+  ASSERT_EQ(StrOf(w->CurrentRow()), kDelta);
+  w->DeleteCurrentRow();
+  w->FocusItem(0);
+  w->Undo();
+  EXPECT_EQ(w->CurRow, 2);
+  EXPECT_EQ(StrOf(w->CurrentRow()), kDelta);
+  w->Redo();
+  EXPECT_EQ(w->CurRow, 1) << "where DELTA stood, the last row now";
+  TCommandSet commands = w->EnabledCommands();
+  EXPECT_TRUE(commands.Has(cmUndo));
+  EXPECT_FALSE(commands.Has(cmRedo));
+  EXPECT_TRUE(commands.Has(cmRevertCatalog));
+  EXPECT_FALSE(NewWindow()->EnabledCommands().Has(cmRevertCatalog))
+      << "no file to read again";
 }
 
 TEST_F(CatalogFixture, WindowCountFollowsConstructionAndDestruction) {
