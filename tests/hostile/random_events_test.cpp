@@ -56,6 +56,7 @@ const KeyCode kKeys[] = {
     kbCtrlF,    kbCtrlA,     kbCtrlN,    kbCtrlM,    kbCtrlE,   kbCtrlY,
     kbCtrlLeft, kbCtrlRight, kbShiftIns, kbShiftDel, kbCtrlIns, kbAltY,
     kbAltN,     kbAltC,      kbAltA,     kbAltR,     kbEsc,     kbF7,
+    kbAltBack,
 };
 const char kCharacters[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"

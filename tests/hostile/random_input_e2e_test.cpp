@@ -58,7 +58,7 @@ const char* const kKeys[] = {
     "Ctrl+Left", "Ctrl+Right", "Shift+Left", "Shift+Right", "Shift+Ins",
     "Shift+Del", "Ctrl+Ins",   "Alt+y",      "Alt+n",       "Alt+c",
     "Alt+a",     "Alt+r",      "Alt+1",      "F7",          "F8",
-    "F11",       "F12",
+    "F11",       "F12",        "Alt+Backspace",
 };
 
 // What the random text is made of: the characters of catalog rows and
