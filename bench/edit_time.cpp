@@ -1,7 +1,8 @@
 // qvn-edit-time: how long an edit holds the screen in the real program:
-// Add, Change and Delete of one row through their dialogs, and Save (F2),
-// each timed from the key that confirms it to the screen showing the
-// result, in a pseudo terminal through the end-to-end harness.
+// Add, Change and Delete of one row through their dialogs, the Undo
+// (Alt+Backspace) and Redo (Ctrl+Y) of each, and Save (F2), each timed
+// from the key that confirms it to the screen showing the result, in a
+// pseudo terminal through the end-to-end harness.
 //
 //   qvn-edit-time QUIRVANE CATALOG [RUNS]
 //
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,18 @@ class Timer {
 // Opens an entry dialog with `key` and waits until it is drawn.
 bool Open(e2e::Session& s, const char* key, const std::string& title) {
   return s.Key(key) && s.WaitForText(title, kLong) && s.WaitQuiet(kSettle);
+}
+
+// Presses key and returns the time until `done` holds; negative when it
+// did not.
+template <typename Done>
+double Press(e2e::Session& s, const char* key, Done done) {
+  Timer t;
+  t.Start();
+  if (!s.Key(key) || !done())
+    return -1;
+  const double ms = t.Stop();
+  return s.WaitQuiet(kSettle) ? ms : -1;
 }
 
 // Confirms the dialog titled `title` with Enter and returns the time until
@@ -85,6 +99,19 @@ int main(int argc, char** argv) {
     millis[op].push_back(ms);
     return true;
   };
+  const auto shows = [&](const std::string& text) {
+    return [&s, text] { return s.WaitForText(text, kLong); };
+  };
+  const auto gone = [&](const std::string& text) {
+    return [&s, text] { return s.WaitForTextGone(text, kLong); };
+  };
+  // Undo and then Redo of the step just made: before is what the screen
+  // showed before it, after what it shows after it.
+  const auto undoRedo = [&](const std::function<bool()>& before,
+                            const std::function<bool()>& after) {
+    return record("Undo", Press(s, "Alt+Backspace", before)) &&
+           record("Redo", Press(s, "Ctrl+y", after));
+  };
   for (int run = 1; run <= runs; ++run) {
     const std::string name = "QQBENCH" + std::to_string(run);
     const std::string added = name + " TXT A01";
@@ -96,7 +123,7 @@ int main(int argc, char** argv) {
     if (!record("Add", Confirm(s, " Add ",
                                [&] { return s.WaitForText(added, kLong); })))
       return 1;
-    if (!s.WaitQuiet(kSettle))
+    if (!s.WaitQuiet(kSettle) || !undoRedo(gone(added), shows(added)))
       return 1;
 
     if (!Open(s, "Enter", " Change ") || !s.Key("Tab") || !s.Key("Ctrl+y") ||
@@ -106,7 +133,7 @@ int main(int argc, char** argv) {
                   return s.WaitForText(changed, kLong);
                 })))
       return 1;
-    if (!s.WaitQuiet(kSettle))
+    if (!s.WaitQuiet(kSettle) || !undoRedo(shows(added), shows(changed)))
       return 1;
 
     if (!Open(s, "Del", " Delete "))
@@ -115,7 +142,8 @@ int main(int argc, char** argv) {
                   return s.WaitForTextGone(changed, kLong);
                 })))
       return 1;
-    if (!s.WaitForText("<" + path + ">", kLong) || !s.WaitQuiet(kSettle))
+    if (!s.WaitForText("<" + path + ">", kLong) || !s.WaitQuiet(kSettle) ||
+        !undoRedo(shows(changed), gone(changed)))
       return 1;
 
     Timer save;
@@ -129,7 +157,7 @@ int main(int argc, char** argv) {
   s.Key("Alt+x");
   if (s.WaitForExit(kLong) != e2e::ExitStatus::Exited(0))
     return 1;
-  for (const char* op : {"Add", "Change", "Delete", "Save"}) {
+  for (const char* op : {"Add", "Change", "Delete", "Undo", "Redo", "Save"}) {
     std::vector<double>& v = millis[op];
     std::sort(v.begin(), v.end());
     std::printf("%s median-ms %.2f max-ms %.2f\n", op, v[v.size() / 2],

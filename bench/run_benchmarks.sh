@@ -232,7 +232,7 @@ for key in Down PgDn End; do
     "$(key_bytes 1000000 "$key")" "$(key_bytes 1000 "$key")" "" "" ""
 done
 
-say "4. Add, Change, Delete and Save on 1M rows ($edit_runs rounds) ..."
+say "4. Add, Change, Delete, their Undo and Redo, and Save on 1M rows ($edit_runs rounds) ..."
 cp "$work/sorted-1000000.qvn" "$work/EDIT.QVN"
 "${two[@]}" "$bin/qvn-edit-time" "$build/quirvane" "$work/EDIT.QVN" "$edit_runs" >"$work/edit.txt"
 for i in $(seq "$edit_runs"); do
@@ -244,23 +244,48 @@ for op in Add Change Delete Save; do
   row "1M: $op, confirming key to result on screen: median / slowest" \
     "$med / $max ms" "" "" "≤ 100 ms" "$(verdict "$max" 100)"
 done
+# Undo and Redo against the edits they take back and do again: as fast,
+# and under 1 ms.
+edit_med=$(field "$work/edit.txt" Delete median-ms)
+for op in Undo Redo; do
+  med=$(field "$work/edit.txt" "$op" median-ms)
+  max=$(field "$work/edit.txt" "$op" max-ms)
+  goal_row "1M: $op of an Add, Change or Delete vs the Delete, key to screen (median)" \
+    "$med" "$edit_med" ms 1.2
+  row "1M: $op, key to result on screen: slowest" "$max ms" "" "" "≤ 1 ms" "$(verdict "$max" 1)"
+done
 nofsync=$(load_figure "$work/save" "write w/o fsync")
 row "1M: save in-process (qvn-load), fsync apart / the fsync" \
   "$nofsync / $(load_figure "$work/save" "write fsync") ms" "" "" "≤ 100 ms" "$(verdict "$nofsync" 100)"
 
-"${one[@]}" "$bin/qvn-collection-bench" --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/collection.csv" --benchmark_out_format=csv >/dev/null 2>&1
+# One run a benchmark: the CSV report wants the same counters in every run.
+for bm in InsertRow DeleteRow UndoRedoRow UndoManyRows; do
+  "${one[@]}" "$bin/qvn-collection-bench" --benchmark_filter="BM_$bm/" \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$work/collection-$bm.csv" --benchmark_out_format=csv >/dev/null 2>&1
+done
 bench_counter() {
   awk -F, -v name="$1" -v column="\"$2\"" '
-    /^name,/ { for (i = 1; i <= NF; i++) if ($i == column) c = i; next }
-    c && index($1, name) == 2 { print $c }' "$work/collection.csv"
+    /^name,/ { c = 0; for (i = 1; i <= NF; i++) if ($i == column) c = i; next }
+    c && index($1, name) == 2 { print $c }' "$work"/collection-*.csv
 }
 for op in Insert Delete; do
   med=$(bench_counter "BM_${op}Row/iterations:100000/manual_time_median" median_us)
   max=$(bench_counter "BM_${op}Row/iterations:100000/manual_time_max" max_us)
   row "1M: $op a row, both orders, in-process: median / slowest" \
     "$med / $max µs" "" "" "≤ 100 ms" "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 100)"
+done
+history=$(bench_counter "BM_InsertRow/iterations:100000/manual_time_max" history_MiB)
+row "1M: history of 100,000 single edits" "$history MiB" "" "" "≤ 16 MiB" "$(verdict "$history" 16)"
+for op in undo redo; do
+  max=$(bench_counter "BM_UndoRedoRow/iterations:10000/manual_time_max" "${op}_max_us")
+  med=$(bench_counter "BM_UndoRedoRow/iterations:10000/manual_time_median" "${op}_median_us")
+  row "1M: $op of one edit, in-process: median / slowest" "$med / $max µs" "" "" "≤ 1 ms" \
+    "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 1)"
+  max=$(bench_counter "BM_UndoManyRows/iterations:5/manual_time_max" "${op}_max_us")
+  row "1M: $op of a step of 100,000 rows, in-process: slowest" \
+    "$(awk -v m="$max" 'BEGIN { printf "%.1f", m / 1000 }') ms" "" "" "≤ 200 ms" \
+    "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 200)"
 done
 
 # The catalog window's own share of a key, in-process: drawing it after
