@@ -84,15 +84,32 @@ void Catalog::Clear() {
   leftOnRead_ = {};
   history_.clear();
   at_ = 0;
-  savedAt_ = 0;
   historyBytes_ = 0;
+  changes_ = {};
+  saved_ = RowsSum{};
 }
 
 void Catalog::SetModified(bool modified) {
   if (!modified)
-    savedAt_ = at_;
+    saved_ = changes_;
   else if (!Modified())
-    savedAt_.reset();
+    saved_.reset();
+}
+
+void Catalog::Account(std::string_view row, bool in) {
+  // FNV-1a with two offsets, each mixed as SplitMix64 finishes.
+  const auto hash = [row](uint64_t h) {
+    for (const char c : row)
+      h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+  };
+  const uint64_t a = hash(0xCBF29CE484222325ull);
+  const uint64_t b = hash(0x84222325CBF29CE4ull);
+  changes_.A += in ? a : -a;
+  changes_.B += in ? b : -b;
+  changes_.Count += in ? 1 : -1;
 }
 
 void Catalog::Rename(const std::string& name) {
@@ -242,8 +259,6 @@ void Catalog::Record(Step step) {
     historyBytes_ -= size(history_.back());
     history_.pop_back();
   }
-  if (savedAt_ && *savedAt_ > at_)
-    savedAt_.reset();
   step.Rows.shrink_to_fit();
   historyBytes_ += size(step);
   history_.push_back(std::move(step));
@@ -252,10 +267,6 @@ void Catalog::Record(Step step) {
     historyBytes_ -= size(history_.front());
     history_.pop_front();
     --at_;
-    if (savedAt_ && *savedAt_ == 0)
-      savedAt_.reset();
-    else if (savedAt_)
-      --*savedAt_;
   }
 }
 
@@ -300,6 +311,7 @@ void Catalog::ChangeRows(const std::vector<std::string_view>& out,
         continue;
       if (!mapOrderPending_)
         mapOrder_.Delete(rows_->At(index));
+      Account(StrOf(rows_->At(index)), false);
       rows_->AtFree(index);
     }
     for (std::string_view row : in) {
@@ -308,6 +320,7 @@ void Catalog::ChangeRows(const std::vector<std::string_view>& out,
         continue;
       char* p = rows_->NewRow(row);
       rows_->AtInsert(index, p);
+      Account(row, true);
       // A map order still to be built gets the row then.
       if (!mapOrderPending_)
         mapOrder_.Insert(p);
@@ -340,8 +353,12 @@ void Catalog::ChangeRows(const std::vector<std::string_view>& out,
   rows_->DeleteAll();
   for (char* row : merged)
     rows_->AtInsert(rows_->Count(), row);
-  for (char* row : gone)
+  for (char* row : gone) {
+    Account(StrOf(row), false);
     rows_->DisposeRow(row);
+  }
+  for (std::string_view row : in)
+    Account(row, true);
   RowsReplaced();
   CheckOrders("after a change of many rows");
 }
@@ -457,9 +474,13 @@ bool Catalog::Revert(const FileContext& context, CatalogReadNotes& notes) {
   RowsReplaced();
   onDisk_ = state;
   leftOnRead_ = notes.LeftOut() ? notes : CatalogReadNotes{};
+  for (std::string_view row : RowsOf(step, false))
+    Account(row, false);
+  for (std::string_view row : in)
+    Account(row, true);
   if (step.Out + step.In > 0)
     Record(std::move(step));
-  savedAt_ = at_;
+  saved_ = changes_;
   return true;
 }
 

@@ -61,11 +61,12 @@ class Catalog {
   // Gives the catalog another file, as a save under a new name does;
   // what the read of the old one left out no longer matters.
   void Rename(const std::string& name);
-  // Whether the rows differ from the file as last read or saved, as far
-  // as the history tells: undoing back to that state clears it.
-  bool Modified() const { return !savedAt_ || *savedAt_ != at_; }
+  // Whether the rows differ from those of the file as last read or saved,
+  // however they got there: undoing back to them, or deleting the row just
+  // added, clears it.
+  bool Modified() const { return !saved_ || !(*saved_ == changes_); }
   // False: the rows are what the file now holds (it was just saved). True:
-  // they differ from it, whatever the history says.
+  // they differ from it, whatever they hold.
   void SetModified(bool modified);
 
   int32_t Count() const { return rows_->Count(); }
@@ -175,6 +176,17 @@ class Catalog {
   bool OrdersAgree() const;
 
  private:
+  // The rows put in less the rows taken out since the catalog was read, as
+  // two sums of row hashes and a count: equal sums, equal rows, but with a
+  // chance of 2^-128 for two sets of rows that differ.
+  struct RowsSum {
+    uint64_t A = 0;
+    uint64_t B = 0;
+    int64_t Count = 0;
+    bool operator==(const RowsSum&) const = default;
+  };
+  // Counts row as put in, or as taken out.
+  void Account(std::string_view row, bool in);
   // One step of the history: the rows it took out, then those it put in,
   // each group in file-name order, as counted strings one after another.
   struct Step {
@@ -214,8 +226,9 @@ class Catalog {
   std::deque<Step> history_;
   // The steps done: history_[0, at_) can be undone, the rest redone.
   std::size_t at_ = 0;
-  // Where in the history the rows are what the file holds; none when the
-  // history cannot get back there.
-  std::optional<std::size_t> savedAt_ = 0;
   std::size_t historyBytes_ = 0;
+  RowsSum changes_;
+  // changes_ when the rows were what the file holds; none when they are
+  // known to differ.
+  std::optional<RowsSum> saved_ = RowsSum{};
 };

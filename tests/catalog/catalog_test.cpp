@@ -103,14 +103,14 @@ TEST(Catalog, RandomEditsKeepBothOrdersAsAPlainModelHasThem) {
 
 // Every change is a step that Undo takes back whole and Redo does again,
 // in both orders, one row or hundreds at once; the catalog is modified
-// exactly when its rows differ from the state last saved, as far as the
-// history can get back to it.
+// exactly when its rows differ from those last saved, however it got
+// there.
 TEST(Catalog, UndoAndRedoWalkTheStatesTheEditsWentThrough) {
   using State = std::map<std::string, std::string>;  // file field to row
   Catalog catalog;
   std::vector<State> states(1);  // states[i]: the rows after step i
   std::size_t at = 0;
-  std::optional<std::size_t> saved = 0;
+  std::optional<State> saved = State{};
   std::mt19937 random(11);
   const auto pick = [&random](int n) {
     return static_cast<int>(random() % static_cast<unsigned>(n));
@@ -124,8 +124,6 @@ TEST(Catalog, UndoAndRedoWalkTheStatesTheEditsWentThrough) {
     states.resize(at + 1);
     states.push_back(std::move(next));
     ++at;
-    if (saved && *saved > at - 1)
-      saved.reset();
   };
   for (int step = 0; step < 2500; ++step) {
     State now = states[at];
@@ -138,7 +136,7 @@ TEST(Catalog, UndoAndRedoWalkTheStatesTheEditsWentThrough) {
       ++at;
     } else if (what == 2) {
       catalog.SetModified(false);
-      saved = at;
+      saved = states[at];
     } else if (what == 3) {
       // Many rows at once, some held or repeated.
       std::vector<std::string> rows;
@@ -185,7 +183,8 @@ TEST(Catalog, UndoAndRedoWalkTheStatesTheEditsWentThrough) {
       byMap.push_back(row);
     ASSERT_EQ(InOrder(catalog, kFileNameOrder), byName) << "after step " << step;
     ASSERT_EQ(InOrder(catalog, kMapOrder), byMap) << "after step " << step;
-    ASSERT_EQ(catalog.Modified(), !saved || *saved != at) << "after step " << step;
+    ASSERT_EQ(catalog.Modified(), !saved || *saved != states[at])
+        << "after step " << step;
     ASSERT_EQ(catalog.CanUndo(), at > 0);
     ASSERT_EQ(catalog.CanRedo(), at + 1 < states.size());
   }
@@ -217,7 +216,7 @@ TEST(Catalog, AStepTellsWhereItLeavesTheFocus) {
   EXPECT_TRUE(catalog.Modified());
   catalog.Redo();
   catalog.Undo();
-  EXPECT_TRUE(catalog.Modified()) << "no step gets back to the saved rows";
+  EXPECT_TRUE(catalog.Modified()) << "known to differ until saved";
   catalog.Clear();
   EXPECT_FALSE(catalog.CanUndo());
   EXPECT_FALSE(catalog.Modified());
@@ -250,7 +249,7 @@ TEST(Catalog, TheHistoryKeepsItsNewestStepsWithinItsLimit) {
   EXPECT_GE(undone, 1);
   EXPECT_LT(undone, kRounds);
   EXPECT_EQ(catalog.Count(), 100000 + (kRounds - undone) * kRows);
-  EXPECT_TRUE(catalog.Modified()) << "the read state is out of reach";
+  EXPECT_TRUE(catalog.Modified()) << "the rows read are out of reach";
   EXPECT_TRUE(catalog.OrdersAgree());
 }
 

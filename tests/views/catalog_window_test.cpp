@@ -926,6 +926,8 @@ TEST_F(CatalogFixture, UndoAndRedoWalkBackAndForthWithTheMarks) {
       {"back to the saved rows", "+s-u", {alpha, kBeta, kDelta, kGamma},
        false, alpha},
       {"undo past nothing", "uuu", {kBeta, kDelta, kGamma}, false, kBeta},
+      {"an add and the delete of its row", "+-", {kBeta, kDelta, kGamma},
+       false, kBeta},
       {"revert, then undo brings the edit back", "-Ru", {kDelta, kGamma}, true,
        kDelta},
       {"revert undone and redone", "+Rur", {kBeta, kDelta, kGamma}, false,
