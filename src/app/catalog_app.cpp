@@ -103,6 +103,7 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
           SubMenu(
               "~E~dit", kbAltE,
               {MenuItem("~A~dd", cmAddEntry, kbIns, hcNoContext, "Ins"),
+               MenuItem("Add ~f~iles...", cmAddFiles),
                MenuItem("~C~hange", cmChangeEntry, kbEnter, hcNoContext,
                         "Enter"),
                MenuItem("~D~elete", cmDeleteEntry, kbDel, hcNoContext, "Del"),

@@ -15,6 +15,14 @@ namespace {
 
 constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kExtWidth = 3;
+// How many names of one directory are looked at between two questions
+// whether to go on.
+constexpr std::size_t kEntriesBetweenAsks = 1024;
+
+// "1 row" or "3 rows".
+std::string Count(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // The characters of part a typed file name may hold, but for full stops,
 // in capitals, at most width of them.
@@ -40,6 +48,24 @@ CatalogRow RowForFileName(std::string_view name, std::string_view map) {
   const std::string ext = split ? Kept(name.substr(dot + 1), kExtWidth) : "";
   return EntryToRow(CatalogEntry{ext.empty() ? stem : stem + "." + ext,
                                  FixedString<3>(map)});
+}
+
+std::vector<std::string> DescribeImport(const ImportCounts& counts) {
+  std::vector<std::string> lines;
+  lines.push_back(Count(counts.Added, "row was added", "rows were added"));
+  if (counts.Held > 0)
+    lines.push_back(Count(counts.Held, "name was", "names were") +
+                    " already in the catalog");
+  if (counts.Repeated > 0)
+    lines.push_back(Count(counts.Repeated, "name was", "names were") +
+                    " repeated by the cut");
+  if (counts.NothingLeft > 0)
+    lines.push_back(Count(counts.NothingLeft, "name had", "names had") +
+                    " nothing left");
+  if (counts.Unreadable > 0)
+    lines.push_back(Count(counts.Unreadable, "directory", "directories") +
+                    " could not be read");
+  return lines;
 }
 
 DirectoryRows ReadDirectoryRows(FileSystem& files,
@@ -82,7 +108,15 @@ DirectoryRows ReadDirectoryRows(FileSystem& files,
       continue;
     std::sort(names.begin(), names.end());
     std::vector<std::string> below;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
+      // A directory of many files is looked at on the way, too.
+      if (goOn && i % kEntriesBetweenAsks == kEntriesBetweenAsks - 1 &&
+          !goOn(at, done - 1, done + pending.size())) {
+        found.Rows.clear();
+        found.Stopped = true;
+        return found;
+      }
       const std::string path = JoinPath(at, name);
       struct stat entry {};
       if (files.Lstat(path, entry) != 0)

@@ -36,8 +36,25 @@ struct DirectoryRows {
   bool Stopped = false;
 };
 
-// Told the directory about to be read, and how many directories were
-// read and are known of so far; false stops the walk.
+// What an import of a directory did: rows added, and names skipped and
+// why.
+struct ImportCounts {
+  int64_t Added = 0;
+  int64_t Held = 0;         // a row of that file-name field was there
+  int64_t Repeated = 0;     // an earlier file of the import gave the field
+  int64_t NothingLeft = 0;  // no character of the name could be kept
+  int64_t Unreadable = 0;   // directories that could not be read
+};
+
+// One sentence a line: "12 rows were added", then each reason files were
+// skipped for, when any were ("3 names were already in the catalog", "1
+// name was repeated by the cut", "2 names had nothing left", "1 directory
+// could not be read").
+std::vector<std::string> DescribeImport(const ImportCounts& counts);
+
+// Told the directory being read, and how many directories were read and
+// are known of so far, before each directory and now and then within a
+// large one; false stops the walk.
 using WalkProgress =
     std::function<bool(const std::string& dir, uint64_t done, uint64_t known)>;
 

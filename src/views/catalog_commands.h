@@ -20,6 +20,7 @@ enum : Command {
   cmDeleteEntry = 112,
   cmUndo = 113,
   cmRedo = 114,
+  cmAddFiles = 115,
   cmFindEntry = 120,
   cmFindAgain = 121,
   cmToggleEgaLines = 130,
@@ -36,8 +37,8 @@ enum : Command {
 
 // Commands that need at least one catalog window.
 inline TCommandSet WindowCommands() {
-  return {cmTile,    cmCascade,  cmSaveCatalog,  cmSaveCatalogAs,
-          cmSaveAll, cmAddEntry, cmCloseCatalog, cmCloseAll};
+  return {cmTile,     cmCascade,  cmSaveCatalog,  cmSaveCatalogAs, cmSaveAll,
+          cmAddEntry, cmAddFiles, cmCloseCatalog, cmCloseAll};
 }
 // Commands that need a catalog with at least one row.
 inline TCommandSet EntryCommands() {

@@ -1,9 +1,14 @@
 // The catalog window's row editing: Add, Change and Delete through their
-// dialogs, and the map list to read.
+// dialogs, Add files from a directory, and the map list to read.
 #include <memory>
 #include <string>
 
+#include "catalog/file_import.h"
+#include "platform/file_paths.h"
+#include "tui/dialogs/message_box.h"
 #include "tui/objects/counted_str.h"
+#include "tui/screen/name_encoding.h"
+#include "views/add_files_dialog.h"
 #include "views/catalog_window.h"
 #include "views/entry_dialogs.h"
 
@@ -60,6 +65,50 @@ void CatalogWindow::DeleteEntry() {
   if (DeleteCurrentRow())
     SetModified(true);
   DrawView();
+}
+
+void CatalogWindow::AddFiles() {
+  AddFilesRec rec = NewAddFilesRec(CurrentDirectory(Services.Files));
+  // A directory that cannot be read gives the dialog back to be put right.
+  for (;;) {
+    if (Services.Host.Execute(std::make_unique<AddFilesDialog>(
+                                  &MapList(), Services.Host, Services.Files),
+                              rec) == cmCancel)
+      return;
+    const std::string typed(GetCounted(rec.Directory));
+    std::string dir;
+    if (!SystemName(typed, dir))
+      dir = typed;
+    dir = ExpandPath(dir.empty() ? "." : dir, CurrentDirectory(Services.Files));
+    std::string map(GetCounted(rec.Map));
+    NormalizeMapCode(map);
+    DirectoryRows found;
+    {
+      FileProgress reading(Services.Host, "Reading", dir, ProgressDelay);
+      found = ReadDirectoryRows(
+          Services.Files, dir, map, (rec.Subdirectories & 1) != 0,
+          [&reading](const std::string& at, uint64_t done, uint64_t known) {
+            return reading.Update(at, done, known);
+          });
+    }
+    if (found.Stopped)
+      return;
+    if (!found.Failure.empty()) {
+      Services.Failures.Report(
+          FileFailure{"Cannot read the directory", dir, found.Failure, {}});
+      continue;
+    }
+    const InsertCounts added = catalog_.InsertMany(found.Rows);
+    RowsChanged(nullptr);
+    DrawView();
+    const ImportCounts counts{added.Added, added.Held, added.Repeated,
+                              found.NothingLeft, found.Unreadable};
+    std::string text = "\x03" + DisplayName(dir) + "\r";
+    for (const std::string& line : DescribeImport(counts))
+      text += "\r\x03" + line;
+    Services.Host.MessageBox(text, mfInformation | mfOKButton);
+    return;
+  }
 }
 
 void CatalogWindow::ShowMapList() {

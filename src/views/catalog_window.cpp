@@ -455,6 +455,9 @@ void CatalogWindow::HandleEvent(TEvent& event) {
       case cmAddEntry:
         AddEntry();
         break;
+      case cmAddFiles:
+        AddFiles();
+        break;
       case cmChangeEntry:
         ChangeEntry();
         break;

@@ -91,6 +91,9 @@ class CatalogWindow : public CollectionListWindow {
   void AddEntry();
   void ChangeEntry();
   void DeleteEntry();
+  // The Add files dialog: a directory's files become rows, as one step,
+  // and a box tells how many were added and why others were not.
+  void AddFiles();
   // The catalog's history: each takes one step back or forth, focuses the
   // row the step touched (the nearest row when it is gone) and marks the
   // window as the rows now stand against the file.

@@ -80,6 +80,15 @@ FileProgress::~FileProgress() {
     host_.Desk()->Delete(box_);
 }
 
+bool FileProgress::Update(const std::string& fileName,
+                          uint64_t done,
+                          uint64_t total) {
+  fileName_ = DisplayName(fileName);
+  if (box_ != nullptr)
+    box_->SetFileName(fileName_);
+  return Update(done, total);
+}
+
 bool FileProgress::Update(uint64_t done, uint64_t total) {
   TGroup* desk = host_.Desk();
   if (desk == nullptr || std::chrono::steady_clock::now() < showAt_)

@@ -30,6 +30,8 @@ class ProgressBox : public TDialog {
               int maxWidth);
   // Shows done of total.
   void SetDone(uint64_t done, uint64_t total);
+  // Names another file, shown with the next SetDone.
+  void SetFileName(std::string_view fileName) { fileName_ = fileName; }
 
  private:
   std::string action_;
@@ -62,6 +64,8 @@ class FileProgress {
 
   // False once Esc was pressed.
   bool Update(uint64_t done, uint64_t total);
+  // The same of another file (a directory in a walk).
+  bool Update(const std::string& fileName, uint64_t done, uint64_t total);
   // Update, as a FileContext's Progress; this must outlive the work.
   ProgressFunction Function() {
     return
