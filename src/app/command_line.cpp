@@ -35,8 +35,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::string& currentDir) {
   CommandLine line;
   bool options = true;
-  for (const std::string& arg : args) {
-    if (options && arg == "--") {
+  bool addFiles = false;
+  bool mapGiven = false;
+  const auto fail = [&line](std::string error) {
+    line.What = CommandLine::Action::Error;
+    line.Error = std::move(error);
+    return line;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && (arg == "--add-files" || arg == "--map")) {
+      if (i + 1 == args.size() || args[i + 1].empty())
+        return fail(arg + " needs a value");
+      if (arg == "--add-files") {
+        addFiles = true;
+        line.Directory = ExpandPath(args[++i], currentDir);
+      } else {
+        mapGiven = true;
+        line.MapCode = args[++i];
+      }
+    } else if (options && arg == "--recursive") {
+      line.Recursive = true;
+    } else if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
       line.What = CommandLine::Action::Help;
@@ -65,6 +85,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       line.AsTyped.push_back(typed);
     }
   }
+  if (!addFiles && (mapGiven || line.Recursive))
+    return fail("--map and --recursive go with --add-files");
+  if (addFiles) {
+    if (!mapGiven)
+      return fail("--add-files needs --map CODE");
+    if (line.Catalogs.size() != 1)
+      return fail("--add-files takes one catalog");
+    line.What = CommandLine::Action::AddFiles;
+  }
   return line;
 }
 
@@ -81,6 +110,7 @@ std::string CheckCatalogFiles(FileSystem& files, const CommandLine& line) {
 
 std::string UsageText() {
   return "Usage: quirvane [CATALOG...]\n"
+         "       quirvane --add-files DIR --map CODE [--recursive] CATALOG\n"
          "A full-screen editor of file catalogs (*.QVN) in the terminal.\n"
          "\n"
          "Each CATALOG opens in a window of its own; a name without an\n"
@@ -96,6 +126,16 @@ std::string UsageText() {
          "\n"
          "  --help     show this text and exit\n"
          "  --version  show the program's version and exit\n"
+         "\n"
+         "  --add-files DIR --map CODE [--recursive] CATALOG\n"
+         "             without the terminal: add a row on map CODE for each\n"
+         "             file in DIR (and the directories below it, with\n"
+         "             --recursive), named as the Add dialog would make it,\n"
+         "             to CATALOG, save it, and print what was added and\n"
+         "             skipped; status 0, 1 when the catalog or DIR cannot\n"
+         "             be read or the save fails (the catalog left as it\n"
+         "             was), 2 for a usage error or a map code that the\n"
+         "             catalog's map list does not hold\n"
          "\n"
          "The settings file QUIRVANE.SET lives in the directory named by\n"
          "SETTING, or in the current directory when SETTING is unset.\n"

@@ -1,6 +1,7 @@
 // The command line, as Linux programs read it:
 //
 //   quirvane [--help] [--version] [--] [CATALOG...]
+//   quirvane --add-files DIR --map CODE [--recursive] CATALOG
 //
 // Each CATALOG becomes a full path, with ".QVN" added to a name without
 // an extension, as the Open File dialog makes the names typed into it.
@@ -15,9 +16,14 @@
 #include "platform/file_system.h"
 
 struct CommandLine {
-  enum class Action { Run, Help, Version, Error };
+  enum class Action { Run, Help, Version, AddFiles, Error };
   Action What = Action::Run;
   std::vector<std::string> Catalogs;
+  // For Action::AddFiles: the directory (a full path), the map code and
+  // whether the directories below it count; the catalog is Catalogs[0].
+  std::string Directory;
+  std::string MapCode;
+  bool Recursive = false;
   // Each of Catalogs as it was typed: the same full path, but without the
   // ".QVN" that a name without an extension gets.
   std::vector<std::string> AsTyped;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/add_files_command.h"
 #include "app/catalog_app.h"
 #include "app/command_line.h"
 #include "app/program_info.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
       return 0;
     case CommandLine::Action::Error:
     case CommandLine::Action::Run:
+    case CommandLine::Action::AddFiles:
       break;
   }
   if (cwd.empty())
@@ -69,6 +71,13 @@ int main(int argc, char** argv) {
 
   const ProgramInfo info =
       InitSettingsDir(ExecutablePath(), std::getenv("SETTING"), cwd, files);
+  if (line.What == CommandLine::Action::AddFiles) {
+    const AddFilesResult result = RunAddFiles(files, line, info.SettingsDir);
+    std::fputs(result.Out.c_str(), stdout);
+    if (!result.Error.empty())
+      Fail(result.Status, result.Error);
+    return result.Status;
+  }
   RegisterCatalogTypes();
 
   // A file-size limit makes a write fail (and the save say so) instead of

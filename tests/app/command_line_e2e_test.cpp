@@ -383,6 +383,62 @@ TEST(CommandLine, ControlCharactersOfNamesAreShownQuoted) {
 // into it or deeper than getcwd can tell: one line that says so, status 1,
 // the terminal untouched, and no file made in the root instead. The version
 // needs no directory.
+// --add-files catalogues a directory without the terminal: the counts on
+// standard output and the catalog saved, or one line on standard error,
+// the catalog as it was, and the status that says why.
+TEST(CommandLine, AddFilesCataloguesADirectoryWithoutTheTerminal) {
+  QuirvaneRun run;
+  run.Write("CAT.QVN", Rows({test::Row("ZETA", "TXT", "A01")}));
+  run.Write("CAT.MAP", "A01 First map\r\nB07 Second map\r\n");
+  std::filesystem::create_directories(run.Path("disk/sub"));
+  for (const char* name : {"disk/readme.txt", "disk/zeta.txt",
+                           "disk/archive.tar.gz", "disk/sub/notes.doc", "disk/+"})
+    run.Write(name, "");
+  const std::string before = run.Read("CAT.QVN");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+    std::string Err;  // what standard error mentions
+  } kCases[] = {
+      {"a map code the map list does not hold",
+       {"--add-files", "disk", "--map", "C12", "CAT"}, 2, "", "C12"},
+      {"no such directory",
+       {"--add-files", "gone", "--map", "A01", "CAT"}, 1, "",
+       "No such file or directory"},
+      {"a usage mistake", {"--add-files", "disk", "CAT"}, 2, "", "--map"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const Detached d = RunDetached(c.Args, run.Path(""));
+    EXPECT_EQ(d.Status, c.Status);
+    EXPECT_EQ(d.Out, c.Out);
+    EXPECT_NE(d.Err.find(c.Err), std::string::npos) << d.Err;
+    EXPECT_EQ(run.Read("CAT.QVN"), before);
+  }
+
+  const Detached added = RunDetached(
+      {"--add-files", "disk", "--map", "b7", "--recursive", "CAT"}, run.Path(""));
+  EXPECT_EQ(added.Status, 0) << added.Err;
+  EXPECT_EQ(added.Out,
+            "3 rows were added\n1 name was already in the catalog\n"
+            "1 name had nothing left\n");
+  EXPECT_EQ(added.Err, "");
+  EXPECT_EQ(run.Read("CAT.QVN"),
+            "ARCHIVET GZ  B07\r\nNOTES    DOC B07\r\nREADME   TXT B07\r\n"
+            "ZETA     TXT A01\r\n");
+
+  // A file another tool wrote, with repeated names, is not cut down.
+  run.Write("DUP.QVN", "ZETA     TXT A01\r\nZETA     TXT B07\r\n");
+  const Detached refused =
+      RunDetached({"--add-files", "disk", "--map", "A01", "DUP"}, run.Path(""));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("open it in the program"), std::string::npos)
+      << refused.Err;
+  EXPECT_EQ(run.Read("DUP.QVN"), "ZETA     TXT A01\r\nZETA     TXT B07\r\n");
+}
+
 TEST(CommandLine, ALostCurrentDirectoryIsRefused) {
   const std::string kRemoved =
       std::string("quirvane: cannot find the current directory: ") +

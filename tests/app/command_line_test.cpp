@@ -113,6 +113,39 @@ TEST(ParseCommandLine, BadArgumentsGiveOneLineOfError) {
   EXPECT_EQ(longest.Catalogs[0].size(), 79u);
 }
 
+// --add-files takes a directory, a map code, at most --recursive and one
+// catalog; anything else is a mistake of one line.
+TEST(ParseCommandLine, AddFilesTakesADirectoryAMapCodeAndOneCatalog) {
+  const std::string dir = "/home/user";
+  const CommandLine line = ParseCommandLine(
+      {"--add-files", "disk", "--map", "b7", "--recursive", "CAT"}, dir);
+  ASSERT_EQ(line.What, Action::AddFiles);
+  EXPECT_EQ(line.Directory, dir + "/disk");
+  EXPECT_EQ(line.MapCode, "b7");
+  EXPECT_TRUE(line.Recursive);
+  EXPECT_EQ(line.Catalogs, std::vector<std::string>{dir + "/CAT.QVN"});
+  EXPECT_FALSE(ParseCommandLine({"--map", "A01", "--add-files", "/d", "C"}, dir)
+                   .Recursive);
+
+  const struct {
+    Args Given;
+    std::string Mentions;
+  } kMistakes[] = {
+      {{"--add-files", "d", "CAT"}, "--map"},
+      {{"--add-files", "d", "--map", "A01"}, "one catalog"},
+      {{"--add-files", "d", "--map", "A01", "A", "B"}, "one catalog"},
+      {{"--add-files"}, "needs a value"},
+      {{"--add-files", "d", "--map"}, "needs a value"},
+      {{"--map", "A01", "CAT"}, "go with --add-files"},
+      {{"--recursive", "CAT"}, "go with --add-files"},
+  };
+  for (const auto& c : kMistakes) {
+    const CommandLine wrong = ParseCommandLine(c.Given, dir);
+    EXPECT_EQ(wrong.What, Action::Error) << c.Mentions;
+    EXPECT_NE(wrong.Error.find(c.Mentions), std::string::npos) << wrong.Error;
+  }
+}
+
 TEST(QuoteControlBytes, ControlBytesBecomeOctalEscapesAndTheRestStays) {
   const struct {
     std::string Given, Shown;
