@@ -172,6 +172,25 @@ void BM_UndoRedoRow(benchmark::State& state) {
   CheckInStep(state, catalog, catalog.Count());
 }
 
+// An import of a directory of 100,000 files: their rows put in as one
+// step, repeats and rows held counted.
+void BM_InsertManyRows(benchmark::State& state) {
+  RowRandom random(5);
+  const auto rounds = static_cast<std::size_t>(state.max_iterations);
+  DistinctKeys distinct(kCatalogRows + rounds * kManyRows);
+  Catalog catalog;
+  Load(catalog, distinct, random);
+  OperationTimes times(rounds);
+  for (auto _ : state) {
+    const std::vector<std::string> rows = MadeRows(kManyRows, distinct, random);
+    const Clock::time_point start = Clock::now();
+    catalog.InsertMany(rows);
+    times.Add(state, Clock::now() - start);
+  }
+  times.Report(state);
+  CheckInStep(state, catalog, kCatalogRows + static_cast<int64_t>(rounds * kManyRows));
+}
+
 // One step of 100,000 rows (an import of a directory) taken back and done
 // again.
 void BM_UndoManyRows(benchmark::State& state) {
@@ -224,6 +243,11 @@ BENCHMARK(BM_UndoRedoRow)
     ->Iterations(kUndoRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("max", Largest);
+BENCHMARK(BM_InsertManyRows)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("max", Largest);
 BENCHMARK(BM_UndoManyRows)
     ->Iterations(5)

@@ -133,8 +133,8 @@ const std::vector<ExpectedMenu>& Menus() {
         "-", "Change dir", "DOS shell", "Exit|Alt+X"}},
       {kbAltE,
        "Edit",
-       {"Add|Ins", "Change|Enter", "Delete|Del", "-", "Undo|Alt+Backspace",
-        "Redo|Ctrl+Y"}},
+       {"Add|Ins", "Add files...", "Change|Enter", "Delete|Del", "-",
+        "Undo|Alt+Backspace", "Redo|Ctrl+Y"}},
       {kbAltS, "Search", {"Find|Ctrl+F", "Find again|Ctrl+A"}},
       {kbAltO,
        "Options",
@@ -458,11 +458,12 @@ TEST_F(CatalogAppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
       "Edit/Redo",   "Search/Find",       "Search/Find again",
       "Help/Map list"};
   const std::vector<std::string> withoutWindow = {
-      "File/Save",      "File/Save as...",   "File/Save all",
-      "File/Revert",    "Edit/Add",          "Edit/Change",
-      "Edit/Delete",    "Edit/Undo",         "Edit/Redo",
-      "Search/Find",    "Search/Find again", "Window/Cascade",
-      "Window/Tile",    "Window/Close all",  "Help/Map list"};
+      "File/Save",        "File/Save as...",   "File/Save all",
+      "File/Revert",      "Edit/Add",          "Edit/Add files...",
+      "Edit/Change",      "Edit/Delete",       "Edit/Undo",
+      "Edit/Redo",        "Search/Find",       "Search/Find again",
+      "Window/Cascade",   "Window/Tile",       "Window/Close all",
+      "Help/Map list"};
   const std::vector<std::vector<KeyCode>> kCloseKeys = {
       {kbAltW, CharKeyCode('o')}, {kbAltF3}};
   for (const std::vector<KeyCode>& close : kCloseKeys) {
