@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
   if (!s.WaitForText(rows.front(), kLong) ||
       !s.WaitQuiet(e2e::Millis(300), kLong))
     return 1;
+  // A file with repeated names opens with the box that says they were
+  // dropped; Esc closes it, and does nothing in the window.
+  if (!s.Key("Esc") || !s.WaitQuiet(e2e::Millis(300), kLong))
+    return 1;
 
   const std::vector<Motion> motions = {
       {"Down", nullptr, kPresses},

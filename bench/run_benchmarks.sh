@@ -182,7 +182,9 @@ for f in sorted-1000000 shuffled-1000000; do
   file=$work/$f.qvn
   ours=$(name_first "$file")
   theirs=$(file_first "$file")
-  quirvane=("$bin/qvn-screen-time" --fresh-setting --log "$work/q-$f.log" -k Alt+x
+  # Esc closes the box that tells of the repeats a shuffled file holds, and
+  # does nothing in a window.
+  quirvane=("$bin/qvn-screen-time" --fresh-setting --log "$work/q-$f.log" -k Esc -k Alt+x
     "$ours" -- "$build/quirvane" "$file")
   vim=("$bin/qvn-screen-time" -C "$work" --log "$work/v-$f.log" -k Esc -t ':q!' -k Enter
     "$theirs" -- vim.tiny -u NONE -N "$file")

@@ -106,8 +106,10 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
     context.Progress = reading.Function();
     catalog_.ReadMaps(context);
   }
-  // The boxes below show over the window: it has its title by then.
+  // The boxes below show over the window: it has its title and its rows by
+  // then.
   SetTitle(DisplayName(name));
+  DrawView();
   // A file that another tool wrote, or that is no catalog: what the rows
   // leave out is said now, and asked about before a save replaces it.
   TellReadNotes(name, notes);

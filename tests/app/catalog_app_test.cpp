@@ -496,6 +496,23 @@ TEST_F(CatalogAppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
 }
 
 // The Information box: two lines centred, the box centred on the desktop.
+// The box that tells what a read left out shows over the rows just read,
+// not over an empty window.
+TEST_F(CatalogAppBoxes, TheReadNotesShowOverTheRowsRead) {
+  const std::string first = Row("ALPHA", "TXT", "A01");
+  const std::string second = Row("BETA", "TXT", "A01");
+  WriteBytes(dir_ / "DUP.QVN", FileBytes({second, first, second}));
+  Then([&] {
+    EXPECT_TRUE(OnScreen(Shown(), "1 repeated file name was dropped"))
+        << test::ScreenText(Shown());
+    EXPECT_EQ(Cells(Shown(), 2, 1, 17), first) << test::ScreenText(Shown());
+    EXPECT_EQ(Cells(Shown(), 3, 1, 17), second);
+    Keys({kbEnter});
+  });
+  Start({"DUP.QVN"});
+  Run();
+}
+
 TEST_F(CatalogAppBoxes, InfoShowsTheRowLayout) {
   const std::vector<std::vector<KeyCode>> kWays = {{kbF1},
                                                    {kbAltH, CharKeyCode('i')}};
