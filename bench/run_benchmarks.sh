@@ -261,7 +261,7 @@ row "1M: save in-process (qvn-load), fsync apart / the fsync" \
   "$nofsync / $(load_figure "$work/save" "write fsync") ms" "" "" "≤ 100 ms" "$(verdict "$nofsync" 100)"
 
 # One run a benchmark: the CSV report wants the same counters in every run.
-for bm in InsertRow DeleteRow UndoRedoRow UndoManyRows; do
+for bm in InsertRow DeleteRow UndoRedoRow UndoManyRows InsertManyRows; do
   "${one[@]}" "$bin/qvn-collection-bench" --benchmark_filter="BM_$bm/" \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/collection-$bm.csv" --benchmark_out_format=csv >/dev/null 2>&1
@@ -277,6 +277,12 @@ for op in Insert Delete; do
   row "1M: $op a row, both orders, in-process: median / slowest" \
     "$med / $max µs" "" "" "≤ 100 ms" "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 100)"
 done
+# An import of a directory of 100,000 files, the walk aside: one block of
+# work between two progress updates, so it holds the screen that long.
+max=$(bench_counter "BM_InsertManyRows/iterations:5/manual_time_max" max_us)
+row "1M: import of 100,000 files' rows (the walk aside), in-process: slowest" \
+  "$(awk -v m="$max" 'BEGIN { printf "%.1f", m / 1000 }') ms" "" "" "≤ 100 ms" \
+  "$(verdict "$(awk -v m="$max" 'BEGIN { print m / 1000 }')" 100)"
 history=$(bench_counter "BM_InsertRow/iterations:100000/manual_time_max" history_MiB)
 row "1M: history of 100,000 single edits" "$history MiB" "" "" "≤ 16 MiB" "$(verdict "$history" 16)"
 for op in undo redo; do

@@ -275,6 +275,52 @@ TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
 
 // A read or write that runs long shows its progress, here at once, and
 // Esc stops it; other keys do not.
+// Add files reads the directory typed, with its progress (here at once)
+// and Esc to stop it, which adds nothing.
+TEST_F(CatalogFixture, EscStopsTheWalkOfAddFilesAndNothingIsAdded) {
+  CatalogWindow* w = Opened("CAT.QVN", {kBeta});
+  std::filesystem::create_directories(dir / "files");
+  WriteBytes(dir / "files/gamma.txt", "");
+  w->ProgressDelay = std::chrono::milliseconds(0);
+  Script.push_back([this] {
+    for (char c : dir / "files")
+      terminal.Key(CharKeyCode(c));
+    terminal.Key(kbTab);
+    for (char c : std::string("A01"))
+      terminal.Key(CharKeyCode(c));
+    terminal.Key(kbEnter);
+  });
+  ThenKey(kbEsc);
+  w->AddFiles();
+  ASSERT_EQ(Shown.size(), 2u);
+  EXPECT_NE(ShownText(0).find("Add files"), std::string::npos) << ShownText(0);
+  EXPECT_NE(ShownText(1).find(dir / "files"), std::string::npos) << ShownText(1);
+  EXPECT_NE(ShownText(1).find("Esc cancels"), std::string::npos);
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta}));
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_FALSE(w->Document().CanUndo());
+
+  // Without Esc the file becomes a row, as one step.
+  w->ProgressDelay = std::chrono::seconds(60);
+  Script.push_back([this] {
+    for (char c : dir / "files")
+      terminal.Key(CharKeyCode(c));
+    terminal.Key(kbTab);
+    for (char c : std::string("B07"))
+      terminal.Key(CharKeyCode(c));
+    terminal.Key(kbEnter);
+  });
+  ThenKey(kbEnter);  // the box with the counts
+  w->AddFiles();
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta, Row("GAMMA", "TXT", "B07")}));
+  EXPECT_NE(ShownText(Shown.size() - 1).find("1 row was added"),
+            std::string::npos)
+      << ShownText(Shown.size() - 1);
+  w->Undo();
+  EXPECT_EQ(TextsOf(w->Rows()), (Texts{kBeta}));
+  EXPECT_FALSE(w->IsModified());
+}
+
 TEST_F(CatalogFixture, EscStopsALongReadOrWriteWhoseProgressShows) {
   const std::string big = dir / "BIG.QVN";
   GeneratedFile generated(big, off_t{1} << 30, [](uint64_t i) {
