@@ -392,6 +392,16 @@ int32_t Catalog::FindNext(uint8_t order,
   return -1;
 }
 
+bool Catalog::Begins(uint8_t order,
+                     int32_t index,
+                     std::string_view text) const {
+  if (index < 0 || index >= Count())
+    return false;
+  const std::string_view row = StrOf(At(order, index));
+  return order == kMapOrder ? MapField(row).starts_with(MapCodeOf(text))
+                            : FileField(row).starts_with(FileFieldStart(text));
+}
+
 bool Catalog::Read(const std::string& name,
                    const FileContext& context,
                    CatalogReadNotes& notes) {

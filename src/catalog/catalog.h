@@ -110,6 +110,9 @@ class Catalog {
   // begins with text, normalised as Find does; -1 when none does. The
   // walk never wraps to the top.
   int32_t FindNext(uint8_t order, int32_t after, std::string_view text) const;
+  // Whether the row at index in order begins with text, normalised as
+  // FindNext takes it: what Find landed on is what was asked for.
+  bool Begins(uint8_t order, int32_t index, std::string_view text) const;
 
   // Reads the catalog file name in place of the rows held; notes receive
   // what the read left out, which a save over the file asks about later.

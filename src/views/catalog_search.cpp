@@ -31,6 +31,7 @@ void CatalogWindow::FindByFileName() {
     return;
   FindFileText = StrOf(rec);
   FocusItem(Document().Find(kFileNameOrder, FindFileText.str()));
+  TellWhenMissed(FindFileText.str());
   DrawView();
 }
 
@@ -44,7 +45,13 @@ void CatalogWindow::FindByMap() {
     return;
   FindMapText = StrOf(rec);
   FocusItem(Document().Find(kMapOrder, FindMapText.str()));
+  TellWhenMissed(FindMapText.str());
   DrawView();
+}
+
+void CatalogWindow::TellWhenMissed(const std::string& text) {
+  if (!Document().Begins(Order, CurRow, text))
+    Services.Host.Note("No row begins with \"" + text + "\"");
 }
 
 void CatalogWindow::FindNextByFileName() {

@@ -115,6 +115,9 @@ class CatalogWindow : public CollectionListWindow {
   void FindByMap();
   void FindNextByFileName();
   void FindNextByMap();
+  // After a Find, a note on the status line when the row it focused does
+  // not begin with text.
+  void TellWhenMissed(const std::string& text);
 
   // The focused row in the order shown; only while there are rows.
   const char* CurrentRow() const;

@@ -513,6 +513,48 @@ TEST_F(CatalogAppBoxes, TheReadNotesShowOverTheRowsRead) {
   Run();
 }
 
+// A Find that lands on a row that does not begin with the text says so on
+// the status line until the next key; one that finds it says nothing.
+TEST_F(CatalogAppBoxes, AMissedFindIsToldOnTheStatusLine) {
+  WriteBytes(dir_ / "CAT.QVN", FileBytes({Row("BETA", "TXT", "A01"),
+                                          Row("GAMMA", "TXT", "B07")}));
+  const auto statusLine = [this] { return Line(Shown(), kLines - 1); };
+  Then([&] {
+    Keys({kbCtrlF});
+    Type("QQQQ");
+    Keys({kbEnter});
+  });
+  Then([&] {
+    EXPECT_NE(statusLine().find("No row begins with \"QQQQ\""),
+              std::string::npos)
+        << statusLine();
+    EXPECT_EQ(FrontRow(), Row("GAMMA", "TXT", "B07"));
+    Keys({kbUp});
+  });
+  Then([&] {
+    EXPECT_EQ(statusLine().find("No row begins"), std::string::npos)
+        << statusLine();
+    Keys({kbCtrlM});  // map order
+    Keys({kbCtrlF});
+    Type("B7");
+    Keys({kbEnter});
+  });
+  Then([&] {
+    EXPECT_EQ(statusLine().find("No row begins"), std::string::npos)
+        << "B7 is B07, found: " << statusLine();
+    Keys({kbCtrlF});
+    Type("A02");
+    Keys({kbEnter});
+  });
+  Then([&] {
+    EXPECT_NE(statusLine().find("No row begins with \"A02\""),
+              std::string::npos)
+        << statusLine();
+  });
+  Start({"CAT.QVN"});
+  Run();
+}
+
 TEST_F(CatalogAppBoxes, InfoShowsTheRowLayout) {
   const std::vector<std::vector<KeyCode>> kWays = {{kbF1},
                                                    {kbAltH, CharKeyCode('i')}};

@@ -423,6 +423,21 @@ TEST_F(Search, FindAgainIsGreyWhileTheOrderShownHasNoText) {
   test::Quit(s());
 }
 
+// A Find that lands past the text asked for says so on the status line,
+// until the next key.
+TEST_F(Search, AMissedFindIsToldUntilTheNextKey) {
+  Start({kFooTxt, kFoobarDoc, kGooC});
+  Find("FOOZ");
+  EXPECT_TRUE(Focused(kGooC));
+  ASSERT_TRUE(s().WaitForTextOnRow(24, "No row begins with \"FOOZ\""));
+  s().Key("Up");
+  EXPECT_TRUE(s().WaitForTextGone("No row begins"));
+  Find("GOO");
+  EXPECT_TRUE(Focused(kGooC));
+  EXPECT_EQ(Where(s(), "No row begins").first, -1) << s().Dump();
+  test::Quit(s());
+}
+
 // Find again and Map list belong to the window in front, also after Save
 // all, which every window answers and draws itself for.
 TEST_F(Search, TheFrontWindowKeepsItsCommandsThroughSaveAll) {

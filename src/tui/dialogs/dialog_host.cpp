@@ -3,6 +3,7 @@
 #include "tui/dialogs/message_box.h"
 #include "tui/widgets/desktop.h"
 #include "tui/widgets/program.h"
+#include "tui/widgets/status_line.h"
 
 Command TProgramHost::MessageBox(std::string_view text, uint16_t options) {
   if (program_ == nullptr)
@@ -27,6 +28,11 @@ bool TProgramHost::EscTyped() {
 
 TGroup* TProgramHost::Desk() {
   return program_ != nullptr ? TProgram::Desktop : nullptr;
+}
+
+void TProgramHost::Note(std::string_view text) {
+  if (program_ != nullptr && TProgram::StatusLine != nullptr)
+    TProgram::StatusLine->SetNote(text);
 }
 
 Command TProgramHost::Run(std::unique_ptr<TDialog> dialog, void* data) {

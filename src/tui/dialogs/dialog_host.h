@@ -44,6 +44,8 @@ class TDialogHost {
   virtual bool EscTyped() = 0;
   // The group on which boxes show, the desktop; null while there is none.
   virtual TGroup* Desk() = 0;
+  // A note on the status line until the next key or mouse press.
+  virtual void Note(std::string_view text) = 0;
 
  protected:
   virtual Command Run(std::unique_ptr<TDialog> dialog, void* data) = 0;
@@ -59,6 +61,7 @@ class TProgramHost final : public TDialogHost {
   void FlushScreen() override;
   bool EscTyped() override;
   TGroup* Desk() override;
+  void Note(std::string_view text) override;
 
  protected:
   Command Run(std::unique_ptr<TDialog> dialog, void* data) override;

@@ -99,6 +99,9 @@ void TProgram::GetEvent(TEvent& event) {
   } else {
     event = ReadEvent();
   }
+  // A note on the status line tells of the last command only.
+  if (StatusLine != nullptr && (event.What & (evKeyDown | evMouseDown)) != 0)
+    StatusLine->ClearNote();
   // The status line sees keys and presses on it before anyone else, so
   // its keys work wherever the focus is.
   if (StatusLine != nullptr &&

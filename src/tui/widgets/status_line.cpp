@@ -1,5 +1,7 @@
 #include "tui/widgets/status_line.h"
 
+#include <algorithm>
+
 #include "tui/widgets/group.h"
 
 namespace {
@@ -47,6 +49,7 @@ TPalette TStatusLine::GetPalette() const {
 void TStatusLine::Draw() {
   TDrawBuffer b;
   b.MoveChar(0, ' ', static_cast<uint8_t>(GetColor(1)), Size.x);
+  int end = 0;
   if (def_ != nullptr) {
     for (const TStatusItem& item : def_->Items) {
       const TRect r = ItemRect(item);
@@ -60,9 +63,33 @@ void TStatusLine::Draw() {
         colors = GetColor(selected ? 0x0604 : 0x0301);
       b.MoveChar(r.a.x, ' ', static_cast<uint8_t>(colors & 0xFF), r.Width());
       b.MoveCStr(r.a.x + 1, item.Text, colors);
+      end = std::max(end, r.b.x);
+    }
+  }
+  // The note after the items, at the right end of the line, as much of
+  // its start as fits.
+  if (!note_.empty()) {
+    const int room = Size.x - end - 2;
+    if (room > 0) {
+      const std::string_view shown = std::string_view(note_).substr(
+          0, static_cast<std::size_t>(room));
+      b.MoveStr(Size.x - 1 - static_cast<int>(shown.size()), shown,
+                static_cast<uint8_t>(GetColor(1)));
     }
   }
   WriteLine(0, 0, Size.x, 1, b);
+}
+
+void TStatusLine::SetNote(std::string_view note) {
+  note_ = note;
+  DrawView();
+}
+
+void TStatusLine::ClearNote() {
+  if (note_.empty())
+    return;
+  note_.clear();
+  DrawView();
 }
 
 void TStatusLine::HandleEvent(TEvent& event) {

@@ -55,6 +55,12 @@ class TStatusLine : public TView {
   // Shows the definition for the help context of the modal view in use
   // (or of the owner's current view when none runs).
   void Update();
+  // A note at the right end of the line, after the items (code page 437
+  // text), until ClearNote; the program clears it at the next key or
+  // mouse press.
+  void SetNote(std::string_view note);
+  void ClearNote();
+  const std::string& Note() const { return note_; }
 
  private:
   const TStatusDef* FindDef(uint16_t helpCtx) const;
@@ -66,4 +72,5 @@ class TStatusLine : public TView {
   const TStatusDef* def_ = nullptr;
   // The item under the held mouse button.
   const TStatusItem* pressed_ = nullptr;
+  std::string note_;
 };
