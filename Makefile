@@ -71,7 +71,7 @@ test: test-build test-asan test-fuzz
 # bench/run_benchmarks.sh. Only the program and the benchmark tools are built.
 BENCH_TOOLS = quirvane qvn-gen qvn-load qvn-collection-bench \
   qvn-catalog-window-bench qvn-many-windows-bench qvn-screen-time \
-  qvn-key-time qvn-edit-time
+  qvn-key-time qvn-edit-time qvn-find-bench
 
 bench: setup
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQVN_TESTS=ON -DQVN_BENCH=ON

@@ -9,6 +9,11 @@
 
 #include "app/command_line.h"
 #include "app/saved_desktop.h"
+#include "catalog/catalog_entry.h"
+#include "catalog/row_search.h"
+#include "platform/file_paths.h"
+#include "text/short_string.h"
+#include "tui/objects/counted_str.h"
 #include "platform/file_paths.h"
 #include "platform/safe_save.h"
 #include "tui/dialogs/chdir_dialog.h"
@@ -21,6 +26,9 @@
 #include "tui/widgets/widget_streams.h"
 #include "views/catalog_commands.h"
 #include "views/catalog_window.h"
+#include "views/find_dialogs.h"
+#include "views/found_window.h"
+#include "views/progress_box.h"
 
 namespace {
 
@@ -96,7 +104,8 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
                MenuItem("~S~ave", cmSaveCatalog, kbF2, hcNoContext, "F2"),
                MenuItem("Save ~a~s...", cmSaveCatalogAs),
                MenuItem("Save a~l~l", cmSaveAll),
-               MenuItem("~R~evert", cmRevertCatalog), MenuLine(),
+               MenuItem("~R~evert", cmRevertCatalog),
+               MenuItem("~E~xport...", cmExportCatalog), MenuLine(),
                MenuItem("~C~hange dir", cmChangeDir),
                MenuItem("~D~OS shell", cmDosShell),
                MenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")}),
@@ -115,7 +124,9 @@ std::unique_ptr<TMenuBar> CatalogApp::InitMenuBar(TRect r) {
               "~S~earch", kbAltS,
               {MenuItem("~F~ind", cmFindEntry, kbCtrlF, hcNoContext, "Ctrl+F"),
                MenuItem("Find ~a~gain", cmFindAgain, kbCtrlA, hcNoContext,
-                        "Ctrl+A")}),
+                        "Ctrl+A"),
+               MenuItem("Find in ~c~atalogs...", cmFindInCatalogs, kbCtrlG,
+                        hcNoContext, "Ctrl+G")}),
           SubMenu("~O~ptions", kbAltO,
                   {MenuItem("~E~GA lines", cmToggleEgaLines, kbCtrlE,
                             hcNoContext, "Ctrl+E"),
@@ -220,6 +231,9 @@ void CatalogApp::HandleEvent(TEvent& event) {
     case cmToggleEgaLines:
       SetScreenMode(ScreenMode ^ smFont8x8);
       break;
+    case cmFindInCatalogs:
+      FindInCatalogs();
+      break;
     case cmInfo:
       MessageBox(kInfoText, mfInformation | mfOKButton);
       break;
@@ -230,6 +244,120 @@ void CatalogApp::HandleEvent(TEvent& event) {
       return;
   }
   ClearEvent(event);
+}
+
+void CatalogApp::FindInCatalogs() {
+  FindInCatalogsRec rec{};
+  PutCounted(rec.Directory, DisplayName(CurrentDirectory(services_.Files)));
+  if (host_.Execute(std::make_unique<FindInCatalogsDialog>(), rec) == cmCancel)
+    return;
+  RowPattern pattern{std::string(GetCounted(rec.Pattern)),
+                     std::string(GetCounted(rec.Map))};
+  if (!TrimSpaces(pattern.Map).empty())
+    NormalizeMapCode(pattern.Map);
+  else
+    pattern.Map.clear();
+  // The open catalogs as they stand now, unsaved changes and all.
+  std::vector<FoundRow> found;
+  Desktop->ForEach([&](TView* view) {
+    if (const auto* window = dynamic_cast<const CatalogWindow*>(view))
+      FindInRows(pattern, window->FileName(), window->Rows(),
+                 window->MapList(), found);
+  });
+  if ((rec.Where & kAlsoDirectory) != 0)
+    FindInCatalogFiles(pattern, GetCounted(rec.Directory),
+                       (rec.Where & kSubdirectories) != 0, found);
+  const std::string shown = pattern.File.empty() ? "*" : pattern.File;
+  const std::string title =
+      "Found: " + shown + (pattern.Map.empty() ? "" : ", map " + pattern.Map);
+  if (found.empty()) {
+    MessageBox("\x03No row matches " + shown +
+                   (pattern.Map.empty() ? "" : " on map " + pattern.Map),
+               mfInformation | mfOKButton);
+    return;
+  }
+  SortFound(found);
+  InsertWindow(std::make_unique<FoundWindow>(
+      GetTileRect(), title, std::move(found),
+      [this](const FoundRow& row) { ShowFound(row); }));
+}
+
+void CatalogApp::FindInCatalogFiles(const RowPattern& pattern,
+                                    std::string_view typedDirectory,
+                                    bool recursive,
+                                    std::vector<FoundRow>& found) {
+  // Failures are told once, after the search, however many files failed.
+  class Failures : public FailureSink {
+   public:
+    void Report(const FileFailure& failure) override {
+      if (Count++ == 0)
+        First = failure;
+    }
+    void Inform(const std::string&) override {}
+    int Count = 0;
+    FileFailure First;
+  };
+  std::string dir;
+  if (!SystemName(typedDirectory, dir))
+    dir = std::string(typedDirectory);
+  dir = ExpandPath(dir.empty() ? "." : dir, CurrentDirectory(services_.Files));
+  int64_t unreadable = 0;
+  const std::vector<std::string> catalogs =
+      CatalogFilesIn(services_.Files, dir, recursive, unreadable);
+  Failures failures;
+  FileContext context{services_.Files, failures, services_.SpareDir};
+  FileProgress progress(host_, "Searching", dir, kProgressDelay);
+  bool stopped = false;
+  const uint64_t parts = catalogs.size() * 1000;
+  for (std::size_t i = 0; i < catalogs.size() && !stopped; ++i) {
+    const std::string& path = catalogs[i];
+    // A catalog open in a window was searched as the window holds it.
+    if (FindCatalogWindow(*Desktop, path, services_.Files) != nullptr)
+      continue;
+    context.Progress = [&](uint64_t done, uint64_t total) {
+      const uint64_t part = total == 0 ? 1000 : done * 1000 / total;
+      stopped = !progress.Update(path, i * 1000 + part, parts);
+      return !stopped;
+    };
+    FindInCatalogFile(pattern, path, context, found);
+  }
+  if (failures.Count > 0 || unreadable > 0) {
+    std::string text;
+    if (failures.Count > 0) {
+      FileFailure first = failures.First;
+      first.FileName = DisplayName(first.FileName);
+      text = FailureMessage(first);
+      if (failures.Count > 1)
+        text += "\r\r\x03" + std::to_string(failures.Count - 1) +
+                " more catalogs could not be read";
+    } else {
+      text = "\x03" + DisplayName(dir);
+    }
+    if (unreadable > 0)
+      text += "\r\x03" + std::to_string(unreadable) +
+              (unreadable == 1 ? " directory" : " directories") +
+              " could not be read";
+    MessageBox(text, mfError | mfOKButton);
+  }
+}
+
+void CatalogApp::ShowFound(const FoundRow& row) {
+  CatalogWindow* window = nullptr;
+  Desktop->ForEach([&](TView* view) {
+    auto* w = dynamic_cast<CatalogWindow*>(view);
+    if (window == nullptr && w != nullptr && row.Catalog.empty() &&
+        w->FileName().empty() && w->Document().HoldsFileField(row.Row))
+      window = w;
+  });
+  if (window == nullptr && !row.Catalog.empty())
+    window = FindCatalogWindow(*Desktop, row.Catalog, services_.Files);
+  if (window == nullptr) {
+    if (row.Catalog.empty() || (window = NewCatalogWindow()) == nullptr)
+      return;
+    window->OpenFile(row.Catalog);
+  }
+  window->Select();
+  window->FocusRow(row.Row);
 }
 
 void CatalogApp::ShowAbout() {

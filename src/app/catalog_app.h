@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program_info.h"
+#include "catalog/row_search.h"
 #include "tui/dialogs/dialog_host.h"
 #include "tui/widgets/application.h"
 #include "tui/widgets/menu_bar.h"
@@ -94,6 +95,20 @@ class CatalogApp : public TApplication {
   // set stays as it is while a dialog runs.
   void UpdateCommands();
   void ShowAbout();
+  // Search/Find in catalogs: the dialog, then the rows found in the open
+  // catalogs and, when asked, in the catalog files of a directory, in a
+  // window of their own.
+  void FindInCatalogs();
+  // The catalog files of the directory typed (and below it), but for
+  // those open in a window, with the progress of the search; Esc stops it
+  // with what was found so far, and what could not be read is told once.
+  void FindInCatalogFiles(const RowPattern& pattern,
+                          std::string_view typedDirectory,
+                          bool recursive,
+                          std::vector<FoundRow>& found);
+  // The catalog's window in front with row focused, the catalog opened in
+  // a new window when none shows it.
+  void ShowFound(const FoundRow& row);
   // Writes the rows of every modified catalog to its recovery copy; what
   // became of each, to tell.
   std::vector<std::string> WriteRecoveryCopies();

@@ -4,6 +4,9 @@
 
 #include <cctype>
 
+#include "catalog/catalog_entry.h"
+#include "catalog/entry_validity.h"
+#include "catalog/row_search.h"
 #include "platform/file_paths.h"
 #include "views/catalog_window.h"
 
@@ -36,7 +39,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   CommandLine line;
   bool options = true;
   bool addFiles = false;
+  bool find = false;
+  bool csv = false;
   bool mapGiven = false;
+  // A catalog name too long for a window matters only when windows open.
+  std::string tooLong;
   const auto fail = [&line](std::string error) {
     line.What = CommandLine::Action::Error;
     line.Error = std::move(error);
@@ -44,7 +51,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options && (arg == "--add-files" || arg == "--map")) {
+    if (options && arg == "--find") {
+      if (i + 1 == args.size())
+        return fail(arg + " needs a value");
+      find = true;
+      line.Pattern = args[++i];
+    } else if (options && (arg == "--add-files" || arg == "--map")) {
       if (i + 1 == args.size() || args[i + 1].empty())
         return fail(arg + " needs a value");
       if (arg == "--add-files") {
@@ -56,6 +68,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
       }
     } else if (options && arg == "--recursive") {
       line.Recursive = true;
+    } else if (options && arg == "--csv") {
+      csv = true;
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
@@ -75,24 +89,45 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     } else {
       const std::string typed = ExpandPath(arg, currentDir);
       const std::string path = FullCatalogPath(typed);
-      if (path.size() > kMaxFileNameLen) {
-        line.What = CommandLine::Action::Error;
-        line.Error = "path too long (over " + std::to_string(kMaxFileNameLen) +
-                     " characters): " + path;
-        return line;
+      if (path.size() > kMaxFileNameLen && tooLong.empty()) {
+        tooLong = "path too long (over " + std::to_string(kMaxFileNameLen) +
+                  " characters): " + path;
       }
       line.Catalogs.push_back(path);
       line.AsTyped.push_back(typed);
     }
   }
-  if (!addFiles && (mapGiven || line.Recursive))
-    return fail("--map and --recursive go with --add-files");
+  if (addFiles + find + csv > 1)
+    return fail("--add-files, --find and --csv go one at a time");
+  if ((!addFiles && !find && mapGiven) || (!addFiles && line.Recursive))
+    return fail(
+        "--map and --recursive go with --add-files, and --map with --find");
+  if (!find && !csv && !tooLong.empty())
+    return fail(tooLong);
   if (addFiles) {
     if (!mapGiven)
       return fail("--add-files needs --map CODE");
     if (line.Catalogs.size() != 1)
       return fail("--add-files takes one catalog");
     line.What = CommandLine::Action::AddFiles;
+  }
+  if (find) {
+    if (!IsValidFilePattern(line.Pattern))
+      return fail("invalid file pattern " + line.Pattern +
+                  ": the characters of a file name and * and ? only");
+    std::string map = line.MapCode;
+    NormalizeMapCode(map);
+    if (mapGiven && (line.MapCode.size() > 3 || !IsValidMapCode(map, nullptr)))
+      return fail("invalid map code " + line.MapCode +
+                  ": a capital letter and two digits are needed");
+    if (line.Catalogs.empty())
+      return fail("--find needs a catalog or a directory");
+    line.What = CommandLine::Action::Find;
+  }
+  if (csv) {
+    if (line.Catalogs.size() != 1)
+      return fail("--csv takes one catalog");
+    line.What = CommandLine::Action::Csv;
   }
   return line;
 }
@@ -111,6 +146,8 @@ std::string CheckCatalogFiles(FileSystem& files, const CommandLine& line) {
 std::string UsageText() {
   return "Usage: quirvane [CATALOG...]\n"
          "       quirvane --add-files DIR --map CODE [--recursive] CATALOG\n"
+         "       quirvane --find PATTERN [--map CODE] [CATALOG|DIRECTORY]...\n"
+         "       quirvane --csv CATALOG\n"
          "A full-screen editor of file catalogs (*.QVN) in the terminal.\n"
          "\n"
          "Each CATALOG opens in a window of its own; a name without an\n"
@@ -136,6 +173,23 @@ std::string UsageText() {
          "             be read or the save fails (the catalog left as it\n"
          "             was), 2 for a usage error or a map code that the\n"
          "             catalog's map list does not hold\n"
+         "\n"
+         "  --find PATTERN [--map CODE] [CATALOG|DIRECTORY]...\n"
+         "             without the terminal: print each row whose name\n"
+         "             (NAME.EXT) matches PATTERN (* any characters, ? any\n"
+         "             one, case ignored), on map CODE when given, of the\n"
+         "             catalogs named and the *.QVN files of each DIRECTORY\n"
+         "             (not below it): the catalog, the name, the map code\n"
+         "             and the map's description, separated by tabs, sorted\n"
+         "             by catalog and name; status 0, 1 when nothing matched\n"
+         "             or a catalog could not be read (said on standard error\n"
+         "             and skipped), 2 for a usage error\n"
+         "\n"
+         "  --csv CATALOG\n"
+         "             without the terminal: write CATALOG as CSV to standard\n"
+         "             output, the line name,extension,map,description first;\n"
+         "             status 0, 1 when it cannot be read, 2 for a usage\n"
+         "             error\n"
          "\n"
          "The settings file QUIRVANE.SET lives in the directory named by\n"
          "SETTING, or in the current directory when SETTING is unset.\n"

@@ -2,11 +2,14 @@
 //
 //   quirvane [--help] [--version] [--] [CATALOG...]
 //   quirvane --add-files DIR --map CODE [--recursive] CATALOG
+//   quirvane --find PATTERN [--map CODE] [CATALOG|DIRECTORY]...
+//   quirvane --csv CATALOG
 //
 // Each CATALOG becomes a full path, with ".QVN" added to a name without
 // an extension, as the Open File dialog makes the names typed into it.
 // Names that are there but are no regular file (a directory, a FIFO, a
-// device, a socket) are refused before anything else starts.
+// device, a socket) are refused before anything else starts; --find and
+// --csv, which open no window, read them as they are.
 #pragma once
 
 #include <string>
@@ -16,7 +19,7 @@
 #include "platform/file_system.h"
 
 struct CommandLine {
-  enum class Action { Run, Help, Version, AddFiles, Error };
+  enum class Action { Run, Help, Version, AddFiles, Find, Csv, Error };
   Action What = Action::Run;
   std::vector<std::string> Catalogs;
   // For Action::AddFiles: the directory (a full path), the map code and
@@ -24,6 +27,11 @@ struct CommandLine {
   std::string Directory;
   std::string MapCode;
   bool Recursive = false;
+  // For Action::Find: the file-name pattern, a valid one, and MapCode as
+  // typed, a map code once normalised, or empty for any map; Catalogs are
+  // the catalogs and directories named. For Action::Csv: the catalog is
+  // Catalogs[0].
+  std::string Pattern;
   // Each of Catalogs as it was typed: the same full path, but without the
   // ".QVN" that a name without an extension gets.
   std::vector<std::string> AsTyped;

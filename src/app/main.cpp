@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/add_files_command.h"
 #include "app/catalog_app.h"
 #include "app/command_line.h"
+#include "app/find_command.h"
 #include "app/program_info.h"
 #include "platform/file_paths.h"
 #include "tui/terminal/curses_terminal.h"
@@ -59,12 +61,35 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Error:
     case CommandLine::Action::Run:
     case CommandLine::Action::AddFiles:
+    case CommandLine::Action::Find:
+    case CommandLine::Action::Csv:
       break;
   }
   if (cwd.empty())
     return Fail(1, "cannot find the current directory: " + noCwd);
   if (line.What == CommandLine::Action::Error)
     return Fail(2, line.Error + " (see quirvane --help)");
+  if (line.What == CommandLine::Action::Find ||
+      line.What == CommandLine::Action::Csv) {
+    int writeError = 0;
+    const CommandOutput output{
+        [&writeError](std::string_view piece) {
+          if (std::fwrite(piece.data(), 1, piece.size(), stdout) ==
+              piece.size())
+            return true;
+          writeError = errno;
+          return false;
+        },
+        [](const std::string& error) { Fail(1, error); }};
+    const int status = line.What == CommandLine::Action::Find
+                           ? RunFind(files, line, output)
+                           : RunCsv(files, line, output);
+    if (writeError == 0 && std::fflush(stdout) != 0)
+      writeError = errno;
+    if (writeError != 0)
+      return Fail(1, "cannot write the output: " + ErrorText(writeError));
+    return status;
+  }
   if (const std::string refused = CheckCatalogFiles(files, line);
       !refused.empty())
     return Fail(2, refused);

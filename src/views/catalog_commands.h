@@ -15,6 +15,7 @@ enum : Command {
   cmSaveAll = 104,
   cmChangeDir = 105,
   cmRevertCatalog = 106,
+  cmExportCatalog = 107,
   cmAddEntry = 110,
   cmChangeEntry = 111,
   cmDeleteEntry = 112,
@@ -23,6 +24,7 @@ enum : Command {
   cmAddFiles = 115,
   cmFindEntry = 120,
   cmFindAgain = 121,
+  cmFindInCatalogs = 122,
   cmToggleEgaLines = 130,
   cmFileNameOrder = 131,
   cmMapOrder = 132,
@@ -37,8 +39,9 @@ enum : Command {
 
 // Commands that need at least one catalog window.
 inline TCommandSet WindowCommands() {
-  return {cmTile,     cmCascade,  cmSaveCatalog,  cmSaveCatalogAs, cmSaveAll,
-          cmAddEntry, cmAddFiles, cmCloseCatalog, cmCloseAll};
+  return {cmTile,          cmCascade,  cmSaveCatalog, cmSaveCatalogAs,
+          cmExportCatalog, cmSaveAll,  cmAddEntry,    cmAddFiles,
+          cmCloseCatalog,  cmCloseAll};
 }
 // Commands that need a catalog with at least one row.
 inline TCommandSet EntryCommands() {

@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_file.h"
 #include "catalog/map_list_file.h"
+#include "catalog/row_search.h"
 #include "platform/file_paths.h"
 #include "platform/safe_save.h"
 #include "tui/dialogs/file_dialog.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr size_t kStoredFileNameSize = kMaxFileNameLen + 1;
 constexpr uint8_t kOpenHistory = 101;
 constexpr uint8_t kSaveHistory = 102;
+constexpr uint8_t kExportHistory = 106;
 
 }  // namespace
 
@@ -74,11 +76,12 @@ void CatalogWindow::NewCatalog() {
 
 bool CatalogWindow::AskFileName(std::string_view title,
                                 uint8_t historyId,
-                                std::string& name) {
+                                std::string& name,
+                                std::string_view wildcard) {
   char rec[kFileNameRecSize];
   PutCounted(rec, name);
   auto dialog = std::make_unique<TFileDialog>(
-      "*.QVN", title, "~F~ile name", fdOKButton | fdNoLoadDir, historyId);
+      wildcard, title, "~F~ile name", fdOKButton | fdNoLoadDir, historyId);
   if (Services.Host.Execute(std::move(dialog), rec) == cmCancel)
     return false;
   name = std::string(GetCounted(rec));
@@ -344,6 +347,34 @@ void CatalogWindow::SaveCatalogAs() {
   ResetState();
 }
 
+void CatalogWindow::ExportCatalog() {
+  // The catalog's own name with .CSV in place of its extension.
+  std::string name = "*.CSV";
+  if (!FileName().empty()) {
+    const std::string base = BaseName(FileName());
+    name = JoinPath(DirName(FileName()), base.substr(0, base.find('.')) + ".CSV");
+  }
+  if (!AskFileName("Export", kExportHistory, name, "*.CSV"))
+    return;
+  if (StateOf(Services.Files, name).Exists &&
+      Services.Host.MessageBox("\x03The file already exists.\r\x03"
+                               "Overwrite it?\r\r\x03" +
+                                   DisplayName(name),
+                               mfConfirmation | mfYesButton | mfNoButton) !=
+          cmYes)
+    return;
+  const ContentWriter content =
+      [this](const std::function<bool(std::string_view)>& emit) {
+        return WriteCatalogCsv(Rows(), MapList(), emit);
+      };
+  const SaveOutcome outcome =
+      SaveFileSafely(Services.Files, name, content, Services.SpareDir);
+  if (outcome.Result != SaveResult::Saved) {
+    Services.Failures.Report(FileFailure{std::string(kWriteErrorText), name,
+                                         outcome.Reason, outcome.KeptCopy});
+  }
+}
+
 void CatalogWindow::ShowFileNameOrder() {
   if (Order == kFileNameOrder)
     return;
@@ -387,6 +418,12 @@ bool CatalogWindow::InsertRow(std::string_view row) {
   }
   RowsChanged(added);
   return true;
+}
+
+void CatalogWindow::FocusRow(std::string_view row) {
+  if (catalog_.Count() > 0)
+    FocusItem(catalog_.PlaceOf(Order, row));
+  DrawView();
 }
 
 bool CatalogWindow::DeleteCurrentRow() {
@@ -453,6 +490,9 @@ void CatalogWindow::HandleEvent(TEvent& event) {
         break;
       case cmSaveCatalogAs:
         SaveCatalogAs();
+        break;
+      case cmExportCatalog:
+        ExportCatalog();
         break;
       case cmAddEntry:
         AddEntry();

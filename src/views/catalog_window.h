@@ -84,6 +84,10 @@ class CatalogWindow : public CollectionListWindow {
   // Save under a name chosen in the Save File dialog; another file of
   // that name is overwritten only when the user says so.
   void SaveCatalogAs();
+  // File/Export: the rows, with their map descriptions, as CSV in a file
+  // chosen in the Save File dialog, through the safe save; another file of
+  // that name is overwritten only when the user says so.
+  void ExportCatalog();
   void ShowFileNameOrder();
   void ShowMapOrder();
 
@@ -126,6 +130,9 @@ class CatalogWindow : public CollectionListWindow {
   bool InsertRow(std::string_view row);
   // Removes the focused row from both orders.
   bool DeleteCurrentRow();
+  // Focuses row, or the row nearest to where it would stand, in the order
+  // shown.
+  void FocusRow(std::string_view row);
 
   // The catalog the window shows.
   const Catalog& Document() const { return catalog_; }
@@ -180,10 +187,12 @@ class CatalogWindow : public CollectionListWindow {
   bool WriteRows(const std::string& name,
                  const FileState& expected,
                  SaveOutcome& outcome);
-  // Runs the file dialog on name; false when it was cancelled.
+  // Runs the file dialog on name, listing the files of wildcard; false
+  // when it was cancelled.
   bool AskFileName(std::string_view title,
                    uint8_t historyId,
-                   std::string& name);
+                   std::string& name,
+                   std::string_view wildcard = "*.QVN");
 
   Catalog catalog_;
   // The count of catalog windows, which outlives the window.

@@ -1,6 +1,7 @@
 #include "views/validators.h"
 
 #include "catalog/entry_validity.h"
+#include "text/short_string.h"
 #include "tui/dialogs/message_box.h"
 
 namespace {
@@ -18,6 +19,14 @@ std::string FileNameCharsText() {
 
 FileNameValidator::FileNameValidator()
     : TFilterValidator(FileNameCharsText()) {}
+
+FilePatternValidator::FilePatternValidator()
+    : TFilterValidator(FileNameCharsText() + "*?") {}
+
+bool FilePatternValidator::IsValidInput(std::string& text, bool noAutoFill) {
+  UpperCase(text);
+  return TFilterValidator::IsValidInput(text, noAutoFill);
+}
 
 void FileNameValidator::Error() {
   MessageBox("\x03Invalid filename\r\x03Need \"filename[.ext]\"",
@@ -55,4 +64,8 @@ bool MapCodeValidator::IsValidInput(std::string& text, bool) {
 
 bool MapCodeValidator::Lookup(const std::string& text) {
   return IsValidMapCode(text, MapList);
+}
+
+bool OptionalMapCodeValidator::Lookup(const std::string& text) {
+  return TrimSpaces(text).empty() || MapCodeValidator::Lookup(text);
 }

@@ -20,6 +20,15 @@ class FileNameValidator : public TFilterValidator {
   bool IsValid(const std::string& text) override;
 };
 
+// A file-name pattern: the characters of a file name and the wildcards *
+// and ?, upper-cased as typed.
+class FilePatternValidator : public TFilterValidator {
+ public:
+  FilePatternValidator();
+
+  bool IsValidInput(std::string& text, bool noAutoFill) override;
+};
+
 class MapCodeValidator : public TLookupValidator {
  public:
   // mapList, which may be null, belongs to the catalog and outlives the
@@ -35,4 +44,12 @@ class MapCodeValidator : public TLookupValidator {
   bool Lookup(const std::string& text) override;
 
   const ::MapList* MapList;
+};
+
+// A map code as MapCodeValidator takes it, or none at all.
+class OptionalMapCodeValidator : public MapCodeValidator {
+ public:
+  using MapCodeValidator::MapCodeValidator;
+
+  bool Lookup(const std::string& text) override;
 };

@@ -130,12 +130,14 @@ const std::vector<ExpectedMenu>& Menus() {
       {kbAltF,
        "File",
        {"New", "Open...|F3", "Save|F2", "Save as...", "Save all", "Revert",
-        "-", "Change dir", "DOS shell", "Exit|Alt+X"}},
+        "Export...", "-", "Change dir", "DOS shell", "Exit|Alt+X"}},
       {kbAltE,
        "Edit",
        {"Add|Ins", "Add files...", "Change|Enter", "Delete|Del", "-",
         "Undo|Alt+Backspace", "Redo|Ctrl+Y"}},
-      {kbAltS, "Search", {"Find|Ctrl+F", "Find again|Ctrl+A"}},
+      {kbAltS,
+       "Search",
+       {"Find|Ctrl+F", "Find again|Ctrl+A", "Find in catalogs...|Ctrl+G"}},
       {kbAltO,
        "Options",
        {"EGA lines|Ctrl+E", "-", "Filename order|Ctrl+N", "Map order|Ctrl+M"}},
@@ -458,12 +460,12 @@ TEST_F(CatalogAppMenus, WindowCommandsAreGreyedWhileNoWindowIsOpen) {
       "Edit/Redo",   "Search/Find",       "Search/Find again",
       "Help/Map list"};
   const std::vector<std::string> withoutWindow = {
-      "File/Save",        "File/Save as...",   "File/Save all",
-      "File/Revert",      "Edit/Add",          "Edit/Add files...",
-      "Edit/Change",      "Edit/Delete",       "Edit/Undo",
-      "Edit/Redo",        "Search/Find",       "Search/Find again",
-      "Window/Cascade",   "Window/Tile",       "Window/Close all",
-      "Help/Map list"};
+      "File/Save",         "File/Save as...", "File/Save all",
+      "File/Revert",       "File/Export...",  "Edit/Add",
+      "Edit/Add files...", "Edit/Change",     "Edit/Delete",
+      "Edit/Undo",         "Edit/Redo",       "Search/Find",
+      "Search/Find again", "Window/Cascade",  "Window/Tile",
+      "Window/Close all",  "Help/Map list"};
   const std::vector<std::vector<KeyCode>> kCloseKeys = {
       {kbAltW, CharKeyCode('o')}, {kbAltF3}};
   for (const std::vector<KeyCode>& close : kCloseKeys) {

@@ -379,10 +379,6 @@ TEST(CommandLine, ControlCharactersOfNamesAreShownQuoted) {
   EXPECT_EQ(FileNamesIn(run.Dir()), std::vector<std::string>{colour});
 }
 
-// A current directory that cannot be found, removed after the shell went
-// into it or deeper than getcwd can tell: one line that says so, status 1,
-// the terminal untouched, and no file made in the root instead. The version
-// needs no directory.
 // --add-files catalogues a directory without the terminal: the counts on
 // standard output and the catalog saved, or one line on standard error,
 // the catalog as it was, and the status that says why.
@@ -439,6 +435,10 @@ TEST(CommandLine, AddFilesCataloguesADirectoryWithoutTheTerminal) {
   EXPECT_EQ(run.Read("DUP.QVN"), "ZETA     TXT A01\r\nZETA     TXT B07\r\n");
 }
 
+// A current directory that cannot be found, removed after the shell went
+// into it or deeper than getcwd can tell: one line that says so, status 1,
+// the terminal untouched, and no file made in the root instead. The version
+// needs no directory.
 TEST(CommandLine, ALostCurrentDirectoryIsRefused) {
   const std::string kRemoved =
       std::string("quirvane: cannot find the current directory: ") +
@@ -606,6 +606,128 @@ TEST(CommandLine, RedirectedStandardFilesStillUseTheTerminal) {
     s.Key("Enter");
     test::Quit(s);
     EXPECT_TRUE(s.TermiosRestored());
+  }
+}
+
+// --find and --csv read catalogs without the terminal: the rows on
+// standard output byte for byte, each catalog that cannot be read told on
+// standard error and skipped, and the status that says how it went.
+class FindAndCsv : public ::testing::Test {
+ protected:
+  FindAndCsv() {
+    run.Write("CAT.QVN",
+              Rows({"README   TXT A01", "NOTES    TXT B07", "MAKEFILE     A01",
+                    "ZETA     DOC B07", "README   TXT B07"}));
+    run.Write("CAT.MAP", "A01 Disk \"one\", box 2\r\nB07 Tapes\r\n");
+    std::filesystem::create_directories(run.Path("disk/sub"));
+    run.Write("disk/OTHER.QVN", Rows({"NOTES    TXT C11"}));
+    run.Write("disk/sub/DEEP.QVN", Rows({"NOTES    TXT C11"}));
+    run.Write("disk/notes.txt", Rows({"NOTES    TXT C11"}));
+    EXPECT_EQ(::mkfifo(run.Path("PIPE.QVN").c_str(), 0600), 0);
+  }
+
+  // The line that tells that the catalog name in the directory cannot be
+  // opened, and why.
+  std::string OpenError(const std::string& name, const std::string& why) {
+    return "quirvane: " + dir + "/" + name + ": Open error: " + why + "\n";
+  }
+
+  QuirvaneRun run;
+  const std::string dir = run.RealDir();
+  const std::string kDisk = "\"Disk \"\"one\"\", box 2\"";
+};
+
+TEST_F(FindAndCsv, FindPrintsTheMatchingRowsOfCatalogsAndDirectories) {
+  const std::vector<std::string> before = FileNamesIn(run.Dir());
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+    std::string Err;
+  } kCases[] = {
+      {"a catalog and a directory, not below it",
+       {"--find", "*.txt", "disk", "CAT"},
+       0,
+       dir + "/CAT.QVN\tNOTES.TXT\tB07\tTapes\n" + dir +
+           "/CAT.QVN\tREADME.TXT\tA01\tDisk \"one\", box 2\n" + dir +
+           "/disk/OTHER.QVN\tNOTES.TXT\tC11\t\n",
+       ""},
+      {"a map code, a name without an extension",
+       {"--find", "*", "--map", "b7", "CAT.QVN"},
+       0,
+       dir + "/CAT.QVN\tNOTES.TXT\tB07\tTapes\n" + dir +
+           "/CAT.QVN\tZETA.DOC\tB07\tTapes\n",
+       ""},
+      {"only the repeat of a row would match",
+       {"--find", "readme.txt", "--map", "B07", "CAT"},
+       1,
+       "",
+       ""},
+      {"nothing matches", {"--find", "Q*", "CAT", "disk"}, 1, "", ""},
+      {"catalogs that cannot be read are skipped",
+       {"--find", "MAKE*", "PIPE", "CAT", "GONE\x1b[2J"},
+       1,
+       dir + "/CAT.QVN\tMAKEFILE\tA01\tDisk \"one\", box 2\n",
+       OpenError("GONE\\033[2J.QVN", "No such file or directory") +
+           OpenError("PIPE.QVN", "Is a named pipe (FIFO)")},
+      {"an invalid pattern",
+       {"--find", "a/b", "CAT"},
+       2,
+       "",
+       "quirvane: invalid file pattern a/b: the characters of a file name and "
+       "* and ? only (see quirvane --help)\n"},
+      {"no catalog",
+       {"--find", "*"},
+       2,
+       "",
+       "quirvane: --find needs a catalog or a directory (see quirvane "
+       "--help)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const Detached d = RunDetached(c.Args, run.Dir());
+    EXPECT_EQ(d.Status, c.Status);
+    EXPECT_EQ(d.Out, c.Out);
+    EXPECT_EQ(d.Err, c.Err);
+  }
+  EXPECT_EQ(FileNamesIn(run.Dir()), before) << "no settings file written";
+}
+
+TEST_F(FindAndCsv, CsvWritesTheCatalogAsItOpens) {
+  const Detached csv = RunDetached({"--csv", "CAT"}, run.Dir());
+  EXPECT_EQ(csv.Status, 0);
+  EXPECT_EQ(csv.Out,
+            "name,extension,map,description\r\n"
+            "MAKEFILE,,A01," +
+                kDisk +
+                "\r\n"
+                "NOTES,TXT,B07,Tapes\r\n"
+                "README,TXT,A01," +
+                kDisk +
+                "\r\n"
+                "ZETA,DOC,B07,Tapes\r\n");
+  EXPECT_EQ(csv.Err, "");
+
+  const struct {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Err;
+  } kFailures[] = {
+      {{"--csv", "GONE"},
+       1,
+       OpenError("GONE.QVN", "No such file or directory")},
+      {{"--csv", "PIPE"}, 1, OpenError("PIPE.QVN", "Is a named pipe (FIFO)")},
+      {{"--csv", "CAT", "disk"},
+       2,
+       "quirvane: --csv takes one catalog (see quirvane --help)\n"},
+  };
+  for (const auto& c : kFailures) {
+    SCOPED_TRACE(c.Args.back());
+    const Detached d = RunDetached(c.Args, run.Dir());
+    EXPECT_EQ(d.Status, c.Status);
+    EXPECT_EQ(d.Out, "");
+    EXPECT_EQ(d.Err, c.Err);
   }
 }
 

@@ -251,4 +251,58 @@ TEST(CheckCatalogFiles, RefusesANameThatIsThereButIsNoRegularFile) {
   }
 }
 
+// --find takes a pattern, at most --map, and catalogs or directories, of
+// any length; --csv one catalog; a pattern or map code that could match
+// nothing, a missing name or options that do not go together are one line
+// of error.
+TEST(ParseCommandLine, FindTakesAPatternAndCatalogsAndCsvOneCatalog) {
+  const std::string dir = "/home/user";
+  const std::string deep = std::string(90, 'd');
+  const CommandLine find = ParseCommandLine(
+      {"--find", "read*.t?t", "CAT", "--map", "b7", deep + "/maps"}, dir);
+  ASSERT_EQ(find.What, Action::Find);
+  EXPECT_EQ(find.Pattern, "read*.t?t");
+  EXPECT_EQ(find.MapCode, "b7");
+  EXPECT_EQ(find.Catalogs,
+            (Args{dir + "/CAT.QVN", dir + "/" + deep + "/maps.QVN"}));
+  EXPECT_EQ(find.AsTyped, (Args{dir + "/CAT", dir + "/" + deep + "/maps"}));
+  const CommandLine any = ParseCommandLine({"--find", "", "CAT"}, dir);
+  EXPECT_EQ(any.What, Action::Find);
+  EXPECT_EQ(any.Pattern, "");
+  EXPECT_EQ(any.MapCode, "");
+
+  const CommandLine csv = ParseCommandLine({"CAT", "--csv"}, dir);
+  ASSERT_EQ(csv.What, Action::Csv);
+  EXPECT_EQ(csv.Catalogs, Args{dir + "/CAT.QVN"});
+
+  const struct {
+    Args Given;
+    std::string Mentions;
+  } kMistakes[] = {
+      {{"--find"}, "--find needs a value"},
+      {{"--find", "*"}, "needs a catalog"},
+      {{"--find", "A/B", "CAT"}, "invalid file pattern A/B"},
+      {{"--find", "A B", "CAT"}, "invalid file pattern"},
+      {{"--find", "*", "--map", "AB1", "CAT"}, "invalid map code AB1"},
+      {{"--find", "*", "--map", "A012", "CAT"}, "invalid map code"},
+      {{"--find", "*", "--recursive", "CAT"}, "go with --add-files"},
+      {{"--find", "*", "--csv", "CAT"}, "one at a time"},
+      {{"--find", "*", "--add-files", "d", "--map", "A01", "CAT"},
+       "one at a time"},
+      {{"--csv"}, "--csv takes one catalog"},
+      {{"--csv", "A", "B"}, "--csv takes one catalog"},
+      {{"--csv", "--map", "A01", "CAT"}, "--map with --find"},
+      {{deep}, "path too long"},
+  };
+  for (const auto& c : kMistakes) {
+    const CommandLine wrong = ParseCommandLine(c.Given, dir);
+    EXPECT_EQ(wrong.What, Action::Error) << c.Mentions;
+    EXPECT_NE(wrong.Error.find(c.Mentions), std::string::npos) << wrong.Error;
+    EXPECT_EQ(wrong.Error.find('\n'), std::string::npos) << wrong.Error;
+  }
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("--find PATTERN"), std::string::npos);
+  EXPECT_NE(usage.find("--csv CATALOG"), std::string::npos);
+}
+
 }  // namespace

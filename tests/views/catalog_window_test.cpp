@@ -277,6 +277,31 @@ TEST_F(CatalogFixture, ACatalogThatRunsOutOfMemoryLeavesTheWindowUntitled) {
 // Esc stops it; other keys do not.
 // Add files reads the directory typed, with its progress (here at once)
 // and Esc to stop it, which adds nothing.
+// File/Export writes the rows with their descriptions as CSV to the file
+// chosen, asking before it replaces another.
+TEST_F(CatalogFixture, ExportWritesTheRowsAsCsv) {
+  CatalogWindow* w = Opened("CAT.QVN", {kGamma, kBeta}, {"A01 Shelf, top", "B07 Box \"7\""});
+  const std::string csv = dir / "OUT.CSV";
+  const std::string expected =
+      "name,extension,map,description\r\n"
+      "BETA,TXT,A01,\"Shelf, top\"\r\n"
+      "GAMMA,TXT,B07,\"Box \"\"7\"\"\"\r\n";
+  ThenType(csv);
+  w->ExportCatalog();
+  EXPECT_EQ(ReadBytes(csv), expected);
+  EXPECT_FALSE(w->IsModified());
+
+  WriteBytes(csv, "keep me");
+  ThenType(csv);
+  ThenKey(CharKeyCode('n'));  // the file already exists: No
+  w->ExportCatalog();
+  EXPECT_EQ(ReadBytes(csv), "keep me");
+  ThenType(csv);
+  ThenKey(CharKeyCode('y'));
+  w->ExportCatalog();
+  EXPECT_EQ(ReadBytes(csv), expected);
+}
+
 TEST_F(CatalogFixture, EscStopsTheWalkOfAddFilesAndNothingIsAdded) {
   CatalogWindow* w = Opened("CAT.QVN", {kBeta});
   std::filesystem::create_directories(dir / "files");

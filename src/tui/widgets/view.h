@@ -110,6 +110,10 @@ class TView : public TStreamable {
   virtual void SizeLimits(TPoint& min, TPoint& max);
   virtual uint16_t GetHelpCtx();
   virtual void EndModal(Command command);
+  // Whether the view goes into its owner's stored form; a view that shows
+  // what a run found, not worth keeping, stays out (and a reference to it
+  // is stored as none). True here.
+  virtual bool Stored() const { return true; }
   // An event could not be handled for lack of memory: the owner is told,
   // as far up as a view that handles it (the program).
   virtual void OutOfMemory();

@@ -57,27 +57,32 @@ int StoredLimit(const TGroup& group) {
 }
 
 // The sub-views group's stored form holds, back to front: all of them
-// when they fit, else the front-most that fit with the current one and a
-// desktop's background, which the group's references name, among them.
+// that go into a stream when they fit, else the front-most that fit with
+// the current one and a desktop's background, which the group's
+// references name, among them.
 std::vector<const TView*> StoredSubViews(const TGroup& group) {
   const int count = group.SubViewCount();
   const int limit = StoredLimit(group);
   std::vector<const TView*> stored;
   if (count <= limit) {
-    for (int i = 0; i < count; ++i)
-      stored.push_back(group.SubViewAt(i));
+    for (int i = 0; i < count; ++i) {
+      if (group.SubViewAt(i)->Stored())
+        stored.push_back(group.SubViewAt(i));
+    }
     return stored;
   }
   const auto* desktop = dynamic_cast<const TDesktop*>(&group);
   const TView* background = desktop != nullptr ? desktop->Background : nullptr;
   auto named = [&](const TView* v) {
-    return v == group.Current || v == background;
+    return v->Stored() && (v == group.Current || v == background);
   };
   int room = limit;
   for (int i = 0; i < count; ++i)
     room -= named(group.SubViewAt(i)) ? 1 : 0;
   for (int i = count - 1; i >= 0; --i) {
     const TView* view = group.SubViewAt(i);
+    if (!view->Stored())
+      continue;
     if (named(view)) {
       stored.push_back(view);
     } else if (room > 0) {
@@ -365,8 +370,9 @@ void PutSubViewRef(TStream& s, const TGroup& group, const TView* view) {
     s.Error(stPutError);
     return;
   }
-  if (group.SubViewCount() <= StoredLimit(group)) {
-    s.Write16(static_cast<uint16_t>(index + 1));
+  // A view that stays out of the stream is referred to as none.
+  if (!view->Stored()) {
+    s.Write16(0);
     return;
   }
   const std::vector<const TView*> stored = StoredSubViews(group);
