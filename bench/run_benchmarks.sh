@@ -39,7 +39,7 @@ edit_runs=${EDIT_RUNS:-5}
 
 for program in "$build/quirvane" "$bin/qvn-gen" "$bin/qvn-load" \
     "$bin/qvn-collection-bench" "$bin/qvn-screen-time" "$bin/qvn-key-time" \
-    "$bin/qvn-edit-time"; do
+    "$bin/qvn-edit-time" "$bin/qvn-find-bench"; do
   if [[ ! -x $program ]]; then
     echo "$program is missing: build with make bench" >&2
     exit 1
@@ -298,6 +298,19 @@ done
 
 # The catalog window's own share of a key, in-process: drawing it after
 # the key, in the thread's CPU time.
+say "5. Search: a pattern over ten catalog files and an open catalog, against grep ..."
+"${one[@]}" "$bin/qvn-find-bench" --runs "$runs" >"$work/find.txt"
+for pattern in TXT A; do
+  shown='*.TXT'
+  [[ $pattern == A ]] && shown='A*'
+  goal_row "search \`$shown\` in ten files of 100k rows vs \`grep -E -c\`" \
+    "$(field "$work/find.txt" "files-$pattern" median-ms)" \
+    "$(field "$work/find.txt" "grep-files-$pattern" median-ms)" ms 0.5
+  goal_row "search \`$shown\` in an open catalog of 1M rows vs \`grep -E -c\` on its file" \
+    "$(field "$work/find.txt" "rows-$pattern" median-ms)" \
+    "$(field "$work/find.txt" "grep-rows-$pattern" median-ms)" ms 0.5
+done
+
 "${one[@]}" "$bin/qvn-catalog-window-bench" --benchmark_filter='BM_(Down|PgDn|End)/' \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/window.csv" --benchmark_out_format=csv >/dev/null 2>&1
