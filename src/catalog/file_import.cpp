@@ -1,10 +1,5 @@
 #include "catalog/file_import.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <set>
 #include <utility>
 
 #include "catalog/entry_validity.h"
@@ -15,9 +10,6 @@ namespace {
 
 constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kExtWidth = 3;
-// How many names of one directory are looked at between two questions
-// whether to go on.
-constexpr std::size_t kEntriesBetweenAsks = 1024;
 
 // "1 row" or "3 rows".
 std::string Count(int64_t n, const char* one, const char* many) {
@@ -74,70 +66,19 @@ DirectoryRows ReadDirectoryRows(FileSystem& files,
                                 bool recursive,
                                 const WalkProgress& goOn) {
   DirectoryRows found;
-  std::set<std::pair<dev_t, ino_t>> seen;
-  // Depth first, the next directory at the back.
-  std::vector<std::string> pending{dir};
-  uint64_t done = 0;
-  while (!pending.empty()) {
-    const std::string at = std::move(pending.back());
-    pending.pop_back();
-    if (goOn && !goOn(at, done, done + pending.size() + 1)) {
-      found.Rows.clear();
-      found.Stopped = true;
-      return found;
-    }
-    ++done;
-    struct stat info {};
-    std::vector<std::string> names;
-    std::string failure;
-    if (files.Stat(at, info) != 0)
-      failure = ErrorText(errno);
-    else if (!S_ISDIR(info.st_mode))
-      failure = "Is not a directory";
-    else if (!files.ListDirectory(at, names))
-      failure = ErrorText(errno);
-    if (!failure.empty()) {
-      if (done == 1) {
-        found.Failure = std::move(failure);
-        return found;
-      }
-      ++found.Unreadable;
-      continue;
-    }
-    if (!seen.insert({info.st_dev, info.st_ino}).second)
-      continue;
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> below;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const std::string& name = names[i];
-      // A directory of many files is looked at on the way, too.
-      if (goOn && i % kEntriesBetweenAsks == kEntriesBetweenAsks - 1 &&
-          !goOn(at, done - 1, done + pending.size())) {
-        found.Rows.clear();
-        found.Stopped = true;
-        return found;
-      }
-      const std::string path = JoinPath(at, name);
-      struct stat entry {};
-      if (files.Lstat(path, entry) != 0)
-        continue;
-      if (S_ISLNK(entry.st_mode) &&
-          (files.Stat(path, entry) != 0 || !S_ISREG(entry.st_mode)))
-        continue;
-      if (S_ISDIR(entry.st_mode)) {
-        if (recursive)
-          below.push_back(path);
-        continue;
-      }
-      if (!S_ISREG(entry.st_mode))
-        continue;
-      CatalogRow row = RowForFileName(name, map);
-      if (row.empty())
-        ++found.NothingLeft;
-      else
-        found.Rows.push_back(std::move(row));
-    }
-    pending.insert(pending.end(), below.rbegin(), below.rend());
-  }
+  const WalkOutcome walked = WalkFiles(
+      files, dir, recursive, goOn,
+      [&found, map](const std::string&, const std::string& name) {
+        CatalogRow row = RowForFileName(name, map);
+        if (row.empty())
+          ++found.NothingLeft;
+        else
+          found.Rows.push_back(std::move(row));
+      });
+  found.Failure = walked.Failure;
+  found.Unreadable = walked.Unreadable;
+  found.Stopped = walked.Stopped;
+  if (found.Stopped || !found.Failure.empty())
+    found.Rows.clear();
   return found;
 }

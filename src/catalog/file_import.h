@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/catalog_entry.h"
+#include "platform/file_paths.h"
 #include "platform/file_system.h"
 
 // The row of a file named name on map, as the Add dialog would make it
@@ -52,16 +53,8 @@ struct ImportCounts {
 // could not be read").
 std::vector<std::string> DescribeImport(const ImportCounts& counts);
 
-// Told the directory being read, and how many directories were read and
-// are known of so far, before each directory and now and then within a
-// large one; false stops the walk.
-using WalkProgress =
-    std::function<bool(const std::string& dir, uint64_t done, uint64_t known)>;
-
 // The rows for the files in dir and, when recursive, in the directories
-// below it. Links to directories are not followed, a directory is read
-// once however it is reached, and one that cannot be read is counted and
-// left out. Directories, special files and links to them are no rows.
+// below it, as WalkFiles finds them.
 DirectoryRows ReadDirectoryRows(FileSystem& files,
                                 const std::string& dir,
                                 std::string_view map,

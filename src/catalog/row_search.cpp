@@ -1,7 +1,5 @@
 #include "catalog/row_search.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -10,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -535,47 +532,15 @@ std::vector<std::string> CatalogFilesIn(FileSystem& files,
                                         int64_t& unreadable,
                                         std::string* whyNot) {
   std::vector<std::string> catalogs;
-  std::set<std::pair<dev_t, ino_t>> seen;
-  std::vector<std::string> pending{dir};
-  unreadable = 0;
+  const WalkOutcome walked = WalkFiles(
+      files, dir, recursive, {},
+      [&catalogs](const std::string& path, const std::string& name) {
+        if (EndsWithQvn(name))
+          catalogs.push_back(path);
+      });
+  unreadable = walked.Unreadable + (walked.Failure.empty() ? 0 : 1);
   if (whyNot != nullptr)
-    whyNot->clear();
-  for (bool named = true; !pending.empty(); named = false) {
-    const std::string at = std::move(pending.back());
-    pending.pop_back();
-    struct stat info {};
-    std::vector<std::string> names;
-    std::string failure;
-    if (files.Stat(at, info) != 0)
-      failure = ErrorText(errno);
-    else if (!S_ISDIR(info.st_mode))
-      failure = "Is not a directory";
-    else if (!files.ListDirectory(at, names))
-      failure = ErrorText(errno);
-    if (!failure.empty()) {
-      ++unreadable;
-      if (named && whyNot != nullptr)
-        *whyNot = std::move(failure);
-      continue;
-    }
-    if (!seen.insert({info.st_dev, info.st_ino}).second)
-      continue;
-    for (const std::string& name : names) {
-      const std::string path = JoinPath(at, name);
-      struct stat entry {};
-      if (files.Lstat(path, entry) != 0)
-        continue;
-      if (S_ISDIR(entry.st_mode)) {
-        if (recursive)
-          pending.push_back(path);
-        continue;
-      }
-      if (S_ISLNK(entry.st_mode) && files.Stat(path, entry) != 0)
-        continue;
-      if (S_ISREG(entry.st_mode) && EndsWithQvn(name))
-        catalogs.push_back(path);
-    }
-  }
+    *whyNot = walked.Failure;
   std::sort(catalogs.begin(), catalogs.end());
   return catalogs;
 }

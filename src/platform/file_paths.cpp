@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -182,6 +184,76 @@ int OpenRegularFile(FileSystem& files,
   }
   size = opened.st_size;
   return fd;
+}
+
+WalkOutcome WalkFiles(
+    FileSystem& files,
+    const std::string& dir,
+    bool recursive,
+    const WalkProgress& goOn,
+    const std::function<void(const std::string& path, const std::string& name)>&
+        file) {
+  // How many names of one directory are looked at between two questions
+  // whether to go on.
+  constexpr std::size_t kEntriesBetweenAsks = 1024;
+  WalkOutcome outcome;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  // Depth first, the next directory at the back.
+  std::vector<std::string> pending{dir};
+  uint64_t done = 0;
+  const auto stop = [&outcome] {
+    outcome.Stopped = true;
+    return outcome;
+  };
+  while (!pending.empty()) {
+    const std::string at = std::move(pending.back());
+    pending.pop_back();
+    if (goOn && !goOn(at, done, done + pending.size() + 1))
+      return stop();
+    ++done;
+    struct stat info {};
+    std::vector<std::string> names;
+    std::string failure;
+    if (files.Stat(at, info) != 0)
+      failure = ErrorText(errno);
+    else if (!S_ISDIR(info.st_mode))
+      failure = "Is not a directory";
+    else if (!files.ListDirectory(at, names))
+      failure = ErrorText(errno);
+    if (!failure.empty()) {
+      if (done == 1) {
+        outcome.Failure = std::move(failure);
+        return outcome;
+      }
+      ++outcome.Unreadable;
+      continue;
+    }
+    if (!seen.insert({info.st_dev, info.st_ino}).second)
+      continue;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> below;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      // A directory of many files is looked at on the way, too.
+      if (goOn && i % kEntriesBetweenAsks == kEntriesBetweenAsks - 1 &&
+          !goOn(at, done - 1, done + pending.size()))
+        return stop();
+      const std::string path = JoinPath(at, names[i]);
+      struct stat entry {};
+      if (files.Lstat(path, entry) != 0)
+        continue;
+      if (S_ISLNK(entry.st_mode) &&
+          (files.Stat(path, entry) != 0 || !S_ISREG(entry.st_mode)))
+        continue;
+      if (S_ISDIR(entry.st_mode)) {
+        if (recursive)
+          below.push_back(path);
+      } else if (S_ISREG(entry.st_mode)) {
+        file(path, names[i]);
+      }
+    }
+    pending.insert(pending.end(), below.rbegin(), below.rend());
+  }
+  return outcome;
 }
 
 bool ReadRegularFile(FileSystem& files,

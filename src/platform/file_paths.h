@@ -1,6 +1,8 @@
 // Path text and look-ups that the program's files need.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +71,37 @@ int OpenRegularFile(FileSystem& files,
 // Why a file of mode is no regular file: "Is a directory", "Is a named
 // pipe (FIFO)", "Is a device", "Is a socket", or "Is not a regular file".
 std::string NotRegularReason(mode_t mode);
+// What a walk of a directory met besides its files.
+struct WalkOutcome {
+  // Why the directory named could not be read; empty when it was.
+  std::string Failure;
+  // Directories below it that could not be read.
+  int64_t Unreadable = 0;
+  // The walk was stopped.
+  bool Stopped = false;
+};
+
+// Told the directory being read, and how many directories were read and
+// are known of so far, before each directory and now and then within a
+// large one; false stops the walk.
+using WalkProgress =
+    std::function<bool(const std::string& dir, uint64_t done, uint64_t known)>;
+
+// Calls file with the path and the name of each regular file in dir, and
+// of each link to one, and, when recursive, of those in the directories
+// below it: a directory's files in byte order of their names, then its
+// subdirectories in the same order. Links to directories are not
+// followed, a directory is read once however it is reached, and one that
+// cannot be read is counted and left out; directories, special files and
+// links to them are no files.
+WalkOutcome WalkFiles(
+    FileSystem& files,
+    const std::string& dir,
+    bool recursive,
+    const WalkProgress& goOn,
+    const std::function<void(const std::string& path, const std::string& name)>&
+        file);
+
 // The bytes of the regular file path, read whole through files, as
 // OpenRegularFile opens it; false when it cannot be opened or read, or
 // holds more than maxSize bytes. whyNot as OpenRegularFile gives it, and
