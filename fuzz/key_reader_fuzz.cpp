@@ -3,16 +3,15 @@
 // the input asks for, and checks what the backend relies on: libtermkey
 // is never led to read or write past its memory (the sanitizers watch
 // its calls into the C library, and what it hands back); the reader
-// always makes room again once what it holds is taken as it stands; it
-// ends up holding nothing; every key has a code and every paste's text no
-// control character and no more than it keeps; and the pastes are the
-// same whichever the pieces, unless a paste had to be taken as it stood.
-// (The keys may differ: what libtermkey still holds decides how strange
-// sequences are read.)
+// always has room again once it has given all it could; it ends up holding
+// nothing; every key has a code and every paste's text no control
+// character and no more than it keeps; and the pastes are the same
+// whichever the pieces. (The keys may differ: what libtermkey still holds
+// decides how strange sequences are read.)
 //
-// The first byte of the input picks the terminal type (low two bits) and
-// UTF-8 or not (high bit), the second the piece size (1 to 256); the rest
-// is what the terminal sends.
+// The first byte of the input picks the terminal type (low three bits)
+// and UTF-8 or not (high bit), the second the piece size (1 to 256); the
+// rest is what the terminal sends.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +34,12 @@ void Require(bool ok, const char* what) {
 }
 
 constexpr const char* kTermTypes[] = {"xterm-256color", "rxvt-unicode-256color",
-                                      "linux", "tmux-256color"};
+                                      "linux",          "tmux-256color",
+                                      "st-256color",    "mlterm",
+                                      "xterm-kitty",    "xterm"};
 
 struct Run {
-  std::string Pastes;   // Their texts, one a line.
-  bool Forced = false;  // A full reader took what it held as it stood.
+  std::string Pastes;  // Their texts, one a line.
 };
 
 void Note(const TerminalInput& input, Run& run) {
@@ -65,17 +65,12 @@ void Note(const TerminalInput& input, Run& run) {
   Require(false, "an input the reader does not make");
 }
 
-// Everything Next gives now; force while the reader has no room, as the
-// terminal does.
+// Everything Next gives now, before the wait for the rest is over.
 void Drain(KeyReader& reader, Run& run) {
   TerminalInput input;
-  for (;;) {
-    const bool full = reader.Room() == 0;
-    if (reader.Next(input, full) != KeyReader::Result::Input)
-      return;
-    run.Forced = run.Forced || full;
+  while (reader.Next(input, false) == KeyReader::Result::Input)
     Note(input, run);
-  }
+  Require(reader.Room() > 0, "no room once all was given");
 }
 
 Run Feed(const char* term, bool utf8, std::string_view bytes, size_t piece) {
@@ -83,14 +78,7 @@ Run Feed(const char* term, bool utf8, std::string_view bytes, size_t piece) {
   Require(reader != nullptr, "no key reader for the terminal type");
   Run run;
   while (!bytes.empty()) {
-    const size_t room = reader->Room();
-    if (room == 0) {
-      run.Forced = true;
-      Drain(*reader, run);
-      Require(reader->Room() > 0, "no room once what is held is taken");
-      continue;
-    }
-    const size_t n = std::min({piece, room, bytes.size()});
+    const size_t n = std::min({piece, reader->Room(), bytes.size()});
     reader->Push(bytes.substr(0, n));
     bytes.remove_prefix(n);
     Drain(*reader, run);
@@ -115,16 +103,14 @@ Run Feed(const char* term, bool utf8, std::string_view bytes, size_t piece) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 2)
     return 0;
-  const char* term = kTermTypes[data[0] & 3];
+  const char* term = kTermTypes[data[0] & 7];
   const bool utf8 = (data[0] & 0x80) != 0;
   const size_t piece = static_cast<size_t>(data[1]) + 1;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2),
                                size - 2);
   const Run pieces = Feed(term, utf8, bytes, piece);
   const Run whole = Feed(term, utf8, bytes, bytes.size());
-  if (!pieces.Forced && !whole.Forced) {
-    Require(pieces.Pastes == whole.Pastes,
-            "the pastes depend on how the bytes were split");
-  }
+  Require(pieces.Pastes == whole.Pastes,
+          "the pastes depend on how the bytes were split");
   return 0;
 }

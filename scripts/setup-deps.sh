@@ -11,10 +11,14 @@ set -eu
 build="g++ cmake make pkg-config libncurses-dev libtermkey-dev"
 # libvterm for the tests' pseudo-terminal harness (tests/e2e); GoogleTest;
 # Google Benchmark; clang with its libFuzzer runtime and llvm's symbolizer
-# for the fuzz targets; xterm, its fonts, the Xvfb X server and xdotool for
-# tests/xterm; hyperfine, GNU time, vim and less for make bench.
+# for the fuzz targets; the terminals of tests/xterm (xterm, rxvt-unicode,
+# st, mlterm, kitty), their fonts, Mesa's software OpenGL for kitty, the
+# Xvfb X server and xdotool, and the terminfo entries of those terminals
+# that the key tests read; hyperfine, GNU time, vim and less for make bench.
 test="libvterm-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm \
-xterm xvfb xdotool xfonts-base hyperfine vim-tiny less time"
+xterm rxvt-unicode stterm mlterm kitty kitty-terminfo ncurses-term \
+xfonts-base fonts-dejavu-core libgl1-mesa-dri xvfb xdotool \
+hyperfine vim-tiny less time"
 
 case ${1:-test} in
   build) packages=$build ;;

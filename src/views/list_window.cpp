@@ -39,9 +39,10 @@ void ListWindow::Draw() {
   TWindow::Draw();
   MaxLen = -1;
   if (LastRow >= 0) {
+    const bool heightChanged = Size.y - 3 != BottomLine;
     BottomLine = Size.y - 3;
     RightCol = Size.x - 3;
-    AdjustTopRow();
+    AdjustTopRow(heightChanged);
     DrawRows();
   }
   const int32_t shownFrom = LeftCol;
@@ -71,7 +72,7 @@ void ListWindow::DrawRows() {
   }
 }
 
-void ListWindow::AdjustTopRow() {
+void ListWindow::AdjustTopRow(bool fill) {
   if (LastRow < 1) {
     TopRow = 0;
   } else if (TopRow > CurRow) {
@@ -79,6 +80,10 @@ void ListWindow::AdjustTopRow() {
   } else if (CurRow - BottomLine > TopRow) {
     TopRow = CurRow - BottomLine;
   }
+  // A window grown taller (zoomed, or its terminal shrunk and grown back)
+  // shows rows above rather than blank lines below the last one.
+  if (fill)
+    TopRow = std::min(TopRow, LastRow - BottomLine);
   if (TopRow < 0)
     TopRow = 0;
 }

@@ -86,8 +86,10 @@ class ListWindow : public TWindow {
   // The rows were replaced by count others: the first row is focused, at
   // the left edge.
   void RowsReplaced(int32_t count);
-  // Keeps the focused row on screen (Draw only).
-  void AdjustTopRow();
+  // Keeps the focused row on screen (Draw only); fill, after a change of
+  // height, also leaves no blank lines below the last row while rows above
+  // are hidden.
+  void AdjustTopRow(bool fill);
   // The rows from TopRow on, one per interior line, measuring MaxLen.
   void DrawRows();
   // Shows, hides and sets the scroll bars after the rows.

@@ -15,6 +15,7 @@
 
 #include "app/quirvane_session.h"
 #include "support/menu_colours.h"
+#include "support/shown_colours.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST(AppStart, TheMenuBarEndsWithNameAndVersionOneColumnFromTheEdge) {
     EXPECT_EQ(col + 12, cols - 2);
     EXPECT_EQ(s->CellAt(0, cols - 1).Text, " ");
     EXPECT_EQ(s->CellAt(0, col).Fg.Index, kEnabledInk);
-    EXPECT_EQ(s->CellAt(0, col).Bg.Index, test::menu_colours::kNormal >> 4);
+    EXPECT_EQ(s->CellAt(0, col).Bg.Index,
+              test::ShownColour(test::menu_colours::kNormal >> 4));
     EXPECT_EQ(bar.substr(0, 43), "  File  Edit  Search  Options  Window  Help");
     test::Quit(*s);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/quirvane_session.h"
+#include "support/shown_colours.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ class Search : public ::testing::Test {
     EXPECT_TRUE(Focused(row));
   }
 
-  // The colour of the Search menu's "Find again" item: 8 (grey) while it
-  // is disabled, 0 (black) while it is enabled.
+  // The colour of the Search menu's "Find again" item: grey (8, as the
+  // terminal shows it) while it is disabled, 0 (black) while it is
+  // enabled.
   int FindAgainColour() {
     s().Key("Alt+s");
     EXPECT_TRUE(s().WaitForText("Find again"));
@@ -411,11 +413,11 @@ TEST_F(Search, RememberedTextsOutliveOrderSwitchesButNotOpen) {
 
 TEST_F(Search, FindAgainIsGreyWhileTheOrderShownHasNoText) {
   Start({kFooTxt, kFoobarDoc, kGooC});
-  EXPECT_EQ(FindAgainColour(), 8);
+  EXPECT_EQ(FindAgainColour(), test::ShownColour(8));
   Find("FOO");
   EXPECT_EQ(FindAgainColour(), 0);
   MapOrder();
-  EXPECT_EQ(FindAgainColour(), 8);
+  EXPECT_EQ(FindAgainColour(), test::ShownColour(8));
   Find("B07");
   EXPECT_EQ(FindAgainColour(), 0);
   s().Key("Ctrl+n");

@@ -14,6 +14,7 @@
 
 #include "app/quirvane_session.h"
 #include "support/menu_colours.h"
+#include "support/shown_colours.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ using test::WindowCorners;
 // The length byte and the signature every good QUIRVANE.SET starts with.
 const std::string kSignature = "\x17QUIRVANE v1.6 settings\x1a";
 
-constexpr int kGreyInk = test::menu_colours::kDisabled & 0x0F;
+constexpr int kGreyInk =
+    test::ShownColour(test::menu_colours::kDisabled & 0x0F);
 constexpr int kEnabledInk = test::menu_colours::kNormal & 0x0F;
 
 void Settle(e2e::Session& s) {

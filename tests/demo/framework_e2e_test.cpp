@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "support/shown_colours.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(Demo, StartsWithMenuBarStatusLineAndThreeWindows) {
   EXPECT_EQ(s.CellAt(TopOf(3), LeftOf(3)).Text, "╔");
   EXPECT_EQ(s.CellAt(TopOf(1), LeftOf(1)).Text, "┌");
   // The classic colours: blue desktop pattern on grey, blue window.
-  EXPECT_EQ(s.CellAt(1, 0).Bg.Index, 7);
+  EXPECT_EQ(s.CellAt(1, 0).Bg.Index, test::ShownColour(7));
   EXPECT_EQ(s.CellAt(TopOf(3) + 1, LeftOf(3) + 1).Bg.Index, 4);
   ASSERT_TRUE(s.Key("Alt+x"));
   EXPECT_EQ(s.WaitForExit(), e2e::ExitStatus::Exited(0));
@@ -128,13 +129,13 @@ TEST_F(Demo, HotKeysWorkWhereverTheFocusIsAndDisabledItemsAreGrey) {
   const int statusCol = e2e::ColumnOf(s.RowText(24), "F4 Sometimes");
   ASSERT_NE(statusCol, -1);
   const int grey = s.CellAt(24, statusCol + 3).Fg.Index.value_or(-1);
-  EXPECT_EQ(grey, 8);
+  EXPECT_EQ(grey, test::ShownColour(8));
   s.Key("Alt+f");
   ASSERT_TRUE(s.WaitForText("Sometimes"));
   const int row = TitleRow("Sometimes");
   ASSERT_GT(row, 0);
   const int itemCol = e2e::ColumnOf(s.RowText(row), "Sometimes");
-  EXPECT_EQ(s.CellAt(row, itemCol + 1).Fg.Index, 8);
+  EXPECT_EQ(s.CellAt(row, itemCol + 1).Fg.Index, test::ShownColour(8));
   s.Key("Esc");
   s.Key("Esc");
   // Ctrl+T enables it: black text again.

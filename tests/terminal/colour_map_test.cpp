@@ -12,7 +12,8 @@ TEST(ColourMap, CgaColoursBecomeAnsiOnes) {
 }
 
 TEST(ColourMap, DepthFollowsTheTerminalUnlessColourIsRefused) {
-  EXPECT_EQ(ColourDepthFor(256, false), ColourDepth::Sixteen);
+  EXPECT_EQ(ColourDepthFor(256, false), ColourDepth::Palette256);
+  EXPECT_EQ(ColourDepthFor(88, false), ColourDepth::Sixteen);
   EXPECT_EQ(ColourDepthFor(16, false), ColourDepth::Sixteen);
   EXPECT_EQ(ColourDepthFor(8, false), ColourDepth::Eight);
   EXPECT_EQ(ColourDepthFor(2, false), ColourDepth::Mono);
@@ -30,6 +31,8 @@ TEST(ColourMap, AttributesShowAtEachDepth) {
       {0x4E, ColourDepth::Sixteen, {11, 1, false, false, false}},
       {0x9C, ColourDepth::Sixteen, {9, 12, false, false, false}},
       {0x07, ColourDepth::Sixteen, {7, 0, false, false, false}},
+      {0x7F, ColourDepth::Palette256, {15, 7, false, false, false}},
+      {0x8E, ColourDepth::Palette256, {11, 8, false, false, false}},
       // Eight colours: bright foreground through bold, background dimmed.
       {0x1F, ColourDepth::Eight, {7, 4, true, false, false}},
       {0x9C, ColourDepth::Eight, {1, 4, true, false, false}},
@@ -46,6 +49,24 @@ TEST(ColourMap, AttributesShowAtEachDepth) {
   for (const auto& c : cases) {
     EXPECT_EQ(StyleOf(c.attr, c.depth), c.style)
         << std::hex << int{c.attr} << " depth " << int(c.depth);
+  }
+}
+
+// With 256 colours the greys are the palette's fixed ones nearest to the
+// PC's, whatever the terminal made its colours 7 and 8; every other
+// colour, and every colour at the other depths, is the terminal's own.
+TEST(ColourMap, TheGreysAreFixedOnlyWith256Colours) {
+  for (const ColourDepth depth :
+       {ColourDepth::Eight, ColourDepth::Sixteen, ColourDepth::Palette256}) {
+    for (int ansi = 0; ansi < 16; ++ansi) {
+      int expected = ansi;
+      if (depth == ColourDepth::Palette256 && ansi == 7)
+        expected = 248;
+      if (depth == ColourDepth::Palette256 && ansi == 8)
+        expected = 240;
+      EXPECT_EQ(TerminalColourOf(ansi, depth), expected)
+          << ansi << " depth " << int(depth);
+    }
   }
 }
 

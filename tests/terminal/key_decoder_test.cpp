@@ -138,6 +138,12 @@ const KeyCase kKeys[] = {
     {"Ctrl+F12", Fn(12, kC), 0x8A00, kbCtrlShift},
     {"Alt+F11", Fn(11, kA), 0x8B00, kbAltShift},
     {"Alt+F12", Fn(12, kA), 0x8C00, kbAltShift},
+    // F13 to F20 are Shift with F3 to F10, as terminals of ten function
+    // keys a level send them.
+    {"F13", Fn(13), 0x5600, kbShift},
+    {"F16", Fn(16), kbShiftF6, kbShift},
+    {"F20", Fn(20), kbShiftF10, kbShift},
+    {"Ctrl+F16", Fn(16, kC), 0x6300, kbCtrlShift | kbShift},
 };
 
 TEST(KeyDecoder, KeysGetThePcCodes) {
@@ -161,7 +167,7 @@ TEST(KeyDecoder, KeysThePcHasNoCodeForAreDropped) {
       {"☺ typed", Char(0x263A)},
       {"Alt+;", Char(';', kA)},
       {"Alt+é", Char(0xE9, kA)},
-      {"F13", Fn(13)},
+      {"F21", Fn(21)},
       {"kitty keypad Begin", Char(57427)},
       {"kitty F35", Char(57398)},
       {"kitty media Play", Char(57428)},

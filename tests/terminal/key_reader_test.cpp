@@ -251,10 +251,10 @@ TEST_F(KeyReaderTest, ALoneEscWaitsForWhatMayFollow) {
 }
 
 TEST_F(KeyReaderTest, ReportsThatAreNoKeysAreSkipped) {
-  // F13 and up, a mode report, a device control string and Alt with
-  // punctuation.
+  // A function key number past F20, a mode report, a device control
+  // string and Alt with punctuation.
   const std::vector<TerminalInput> inputs =
-      Decode("\x1b[25~\x1b[?1;2$y\x1bP1$r0m\x1b\\\x1b;a");
+      Decode("\x1b[35~\x1b[?1;2$y\x1bP1$r0m\x1b\\\x1b;a");
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0].Key.Code, 0x1E61);
 }
@@ -284,8 +284,8 @@ std::string Describe(const std::vector<TerminalInput>& inputs) {
 
 // Bytes pushed in pieces of size bytes at most, and never more than the
 // reader has room for, each piece decoded before the next as the terminal
-// does (taking what it holds as it stands while it has no room); what is
-// left is taken as it stands at the end.
+// does; what is left is taken as it stands at the end. Each time the
+// reader has given all it could, it has room again.
 std::vector<TerminalInput> DecodeInPieces(KeyReader& reader,
                                           std::string_view bytes,
                                           size_t size) {
@@ -295,8 +295,12 @@ std::vector<TerminalInput> DecodeInPieces(KeyReader& reader,
     const size_t n = std::min({size, reader.Room(), bytes.size()});
     reader.Push(bytes.substr(0, n));
     bytes.remove_prefix(n);
-    while (reader.Next(input, reader.Room() == 0) == KeyReader::Result::Input)
+    while (reader.Next(input, false) == KeyReader::Result::Input)
       inputs.push_back(input);
+    if (reader.Room() == 0) {
+      ADD_FAILURE() << "no room once all was given";
+      break;
+    }
   }
   while (reader.Next(input, true) == KeyReader::Result::Input)
     inputs.push_back(input);
@@ -454,6 +458,153 @@ TEST_F(KeyReaderTest, CraftedSequencesDecodeSafely) {
   SetUp();
   EXPECT_EQ(Describe(Decode("\xe2\x95\x9b")),
             "key " + std::to_string(CharKeyCode('\xbe')) + "\n");
+}
+
+// A sequence that never ends (a CSI sequence without its final byte, a
+// device control string without its terminator) fills libtermkey's
+// buffer and is taken as it stands; libtermkey then reads what follows
+// its first bytes afresh. Wherever the buffer ends, what comes next is
+// safe to read either way: a cursor key with an intermediate byte, which
+// libtermkey would look up far past its table, is no key (its final byte
+// typed as '@' where libtermkey reads the bytes as text); a paste is a
+// paste.
+TEST_F(KeyReaderTest, WhatFollowsASequenceFillingTheBufferIsReadAfresh) {
+  const struct {
+    const char* Name;
+    std::string Start;
+    char Filler;
+    std::vector<KeyCode> Typed;
+  } cases[] = {
+      {"CSI", "\x1b[1;", '\0', {kbSpace, CharKeyCode(';')}},
+      {"DCS", "\x1bP", 'a', {kbAltP, CharKeyCode('a')}},
+  };
+  const std::string after = "1?)A@x";
+  for (const auto& c : cases) {
+    for (size_t fill = 240; fill <= 260; ++fill) {
+      const std::string cutShort = c.Start + std::string(fill, c.Filler);
+      for (const size_t piece : {size_t{1}, size_t{7}, size_t{512}}) {
+        SCOPED_TRACE(std::string(c.Name) + " of " + std::to_string(fill) +
+                     " bytes, in pieces of " + std::to_string(piece));
+        SetUp();
+        const std::vector<TerminalInput> keys =
+            DecodeInPieces(*reader_, cutShort + "\x1b[11?)Ax", piece);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.back().Key.Code, CharKeyCode('x'));
+        for (const TerminalInput& key : keys) {
+          const bool typed =
+              std::find(c.Typed.begin(), c.Typed.end(), key.Key.Code) !=
+                  c.Typed.end() ||
+              after.find(static_cast<char>(key.Key.Code & 0xFF)) !=
+                  std::string::npos;
+          EXPECT_TRUE(key.What == TerminalInput::Kind::Key && typed)
+              << Describe({key});
+        }
+        SetUp();
+        const std::vector<TerminalInput> pasted =
+            DecodeInPieces(*reader_, cutShort + Pasted("pasted") + "x", piece);
+        ASSERT_GE(pasted.size(), 2u);
+        EXPECT_EQ(
+            Describe({pasted.end() - 2, pasted.end()}),
+            "paste pasted\nkey " + std::to_string(CharKeyCode('x')) + "\n");
+      }
+    }
+  }
+}
+
+// rxvt-unicode's forms of modified keys, beside those of the fixture's
+// keys: the modifiers in the final byte (^ Ctrl, $ Shift, @ both), Shift
+// and Ctrl with the arrows in final bytes of their own, F11 to F20 for
+// Shift with F1 to F10. Each is the key, a byte at a time too, also where
+// TERM names another terminal.
+TEST(KeyReaderRxvt, ModifiedKeysGetThePcCodes) {
+  constexpr uint8_t kCS = kbCtrlShift | kbShift;
+  const struct {
+    const char* name;
+    std::string bytes;
+    KeyCode code;
+    uint8_t shift;
+  } cases[] = {
+      {"Shift+Home", "\x1b[7$", kbHome, kbShift},
+      {"Shift+Del", "\x1b[3$", kbShiftDel, kbShift},
+      {"Shift+PgDn", "\x1b[6$", kbPgDn, kbShift},
+      {"Ctrl+Del", "\x1b[3^", kbCtrlDel, kbCtrlShift},
+      {"Ctrl+Ins", "\x1b[2^", kbCtrlIns, kbCtrlShift},
+      {"Ctrl+Shift+Home", "\x1b[7@", kbCtrlHome, kCS},
+      {"Ctrl+Shift+PgUp", "\x1b[5@", kbCtrlPgUp, kCS},
+      {"Ctrl+F1", "\x1b[11^", kbCtrlF1, kbCtrlShift},
+      {"Ctrl+F10", "\x1b[21^", kbCtrlF10, kbCtrlShift},
+      {"Shift+F3", "\x1b[25~", 0x5600, kbShift},
+      {"Shift+F10", "\x1b[34~", kbShiftF10, kbShift},
+      {"Shift+F11", "\x1b[23$", 0x8700, kbShift},
+      {"Ctrl+Shift+F6", "\x1b[29^", 0x6300, kCS},
+      {"Alt+Shift+F6", "\x1b\x1b[29~", 0x6D00, kbAltShift | kbShift},
+      {"Ctrl+Up", "\x1bOa", kbCtrlUp, kbCtrlShift},
+      {"Ctrl+Down", "\x1bOb", kbCtrlDown, kbCtrlShift},
+      {"Shift+Up", "\x1b[a", kbUp, kbShift},
+      {"Shift+Down", "\x1b[b", kbDown, kbShift},
+      {"Shift+Right", "\x1b[c", kbRight, kbShift},
+      {"Shift+Left", "\x1b[d", kbLeft, kbShift},
+      {"Ctrl+Alt+Left", "\x1b\x1bOd", kbCtrlLeft, kbCtrlShift | kbAltShift},
+  };
+  for (const char* term : {"rxvt-unicode-256color", "xterm-256color"}) {
+    for (const auto& c : cases) {
+      for (const size_t piece : {c.bytes.size(), size_t{1}}) {
+        SCOPED_TRACE(std::string(term) + " " + c.name + " in pieces of " +
+                     std::to_string(piece));
+        std::unique_ptr<KeyReader> reader = KeyReader::ForTermType(term, true);
+        ASSERT_NE(reader, nullptr);
+        const std::vector<TerminalInput> inputs =
+            DecodeInPieces(*reader, c.bytes, piece);
+        ASSERT_EQ(inputs.size(), 1u);
+        EXPECT_EQ(inputs[0].Key.Code, c.code)
+            << std::hex << " got " << inputs[0].Key.Code;
+        EXPECT_EQ(inputs[0].Key.ShiftState, c.shift);
+      }
+    }
+  }
+}
+
+// A sequence no key or report has goes whole, with the ESC before it
+// (Alt), however it is split; the key after it is read as ever. None
+// becomes Alt with its second byte and the rest typed.
+TEST(KeyReaderUnknown, SequencesNoKeyHasAreDroppedWhole) {
+  const std::string sequences[] = {
+      "\x1bOz",   "\x1bO~",    "\x1bO2z",       "\x1bO1;5A",     "\x1bO?A",
+      "\x1b[1M",  "\x1b[1;5M", "\x1b[1;2;3;4M", "\x1b[27;5;M",   "\x1b[;5;3M",
+      "\x1b[99~", "\x1b[1;5X", "\x1b[>1;2;3c",  "\x1b[5;5;5;5y",
+  };
+  const std::string after = "\x1b[Ax";
+  for (const char* term :
+       {"xterm-256color", "rxvt-unicode-256color", "linux"}) {
+    std::unique_ptr<KeyReader> plain = KeyReader::ForTermType(term, true);
+    ASSERT_NE(plain, nullptr);
+    const std::string expected = Describe(DecodeInPieces(*plain, after, 64));
+    for (const std::string& sequence : sequences) {
+      for (const std::string alt : {"", "\x1b"}) {
+        for (const size_t piece : {size_t{64}, size_t{1}}) {
+          SCOPED_TRACE(std::string(term) + (alt.empty() ? " " : " Alt ") +
+                       sequence.substr(1) + " in pieces of " +
+                       std::to_string(piece));
+          std::unique_ptr<KeyReader> reader =
+              KeyReader::ForTermType(term, true);
+          EXPECT_EQ(
+              Describe(DecodeInPieces(*reader, alt + sequence + after, piece)),
+              expected);
+        }
+      }
+    }
+  }
+}
+
+// The old mouse report, ESC [ M and three bytes, and the one of three
+// numbers that some terminals send without SGR's '<', are still reports.
+TEST(KeyReaderUnknown, MouseReportsWithoutSgrStay) {
+  std::unique_ptr<KeyReader> reader =
+      KeyReader::ForTermType("xterm-256color", true);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(
+      Describe(DecodeInPieces(*reader, "\x1b[M !!\x1b[32;5;3Mx", 1)),
+      "mouse 0,0\nmouse 4,2\nkey " + std::to_string(CharKeyCode('x')) + "\n");
 }
 
 // The Linux console's F1 to F5 begin with what libtermkey takes for a

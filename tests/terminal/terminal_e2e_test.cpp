@@ -2,8 +2,10 @@
 // and mouse actions as xterm sends them, and what shows on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -304,19 +306,33 @@ TEST(TerminalScreen, FollowsResizes) {
 constexpr int kAnsiOf[16] = {0, 4,  2,  6,  1, 5,  3,  7,
                              8, 12, 10, 14, 9, 13, 11, 15};
 
+// With 256 colours the two greys are the palette's fixed greys nearest
+// to the PC's (248 and 240), not the terminal's own colours 7 and 8.
 TEST(TerminalScreen, ShowsTheSixteenColours) {
-  Probe probe;
-  Session& s = probe.S();
-  // CGA blue (1) is the terminal's blue (4).
-  EXPECT_EQ(s.CellAt(kBackRow, kFirstColumn + 1).Bg.Index, 4);
-  for (int i = 0; i < 16; ++i) {
-    const e2e::Cell back = s.CellAt(kBackRow, kFirstColumn + i);
-    EXPECT_EQ(back.Bg.Index, kAnsiOf[i]) << i;
-    EXPECT_EQ(back.Fg.Index, i == 15 ? 0 : 15) << i;
-    const e2e::Cell fore = s.CellAt(kForeRow, kFirstColumn + i);
-    EXPECT_EQ(fore.Fg.Index, kAnsiOf[i]) << i;
-    EXPECT_EQ(fore.Bg.Index, 0) << i;
-    EXPECT_FALSE(fore.Bold) << i;
+  const struct {
+    const char* Term;
+    int LightGrey;
+    int DarkGrey;
+  } cases[] = {{"xterm-256color", 248, 240}, {"xterm-16color", 7, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Term);
+    int ansiOf[16];
+    std::copy(std::begin(kAnsiOf), std::end(kAnsiOf), ansiOf);
+    ansiOf[7] = c.LightGrey;
+    ansiOf[8] = c.DarkGrey;
+    Probe probe(Env{{"TERM", c.Term}});
+    Session& s = probe.S();
+    // CGA blue (1) is the terminal's blue (4).
+    EXPECT_EQ(s.CellAt(kBackRow, kFirstColumn + 1).Bg.Index, 4);
+    for (int i = 0; i < 16; ++i) {
+      const e2e::Cell back = s.CellAt(kBackRow, kFirstColumn + i);
+      EXPECT_EQ(back.Bg.Index, ansiOf[i]) << i;
+      EXPECT_EQ(back.Fg.Index, i == 15 ? 0 : 15) << i;
+      const e2e::Cell fore = s.CellAt(kForeRow, kFirstColumn + i);
+      EXPECT_EQ(fore.Fg.Index, ansiOf[i]) << i;
+      EXPECT_EQ(fore.Bg.Index, 0) << i;
+      EXPECT_FALSE(fore.Bold) << i;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -241,6 +242,42 @@ TEST(ListWindowScrolling, AShorterWindowAndAShorterListKeepTheFocusVisible) {
   std::vector<std::string> lines = PaddedRows(14, 2);
   lines.insert(lines.end(), 4, kBlank);
   EXPECT_EQ(shrinking.Lines(), lines);
+}
+
+// A window grown taller after it shrank (zoomed, or its terminal shrunk
+// and grown back) is full: the rows above the focused one come back
+// rather than blank lines below the last row, and the focus stays in view.
+TEST(ListWindowScrolling, AWindowGrownTallerLeavesNoBlankLinesBelowTheLastRow) {
+  struct Case {
+    const char* Name;
+    int32_t Rows;
+    int32_t Focus;
+    int Height;
+    int32_t TopRow;
+  };
+  const Case cases[] = {
+      {"the last row focused, as tall as before", 20, 19, 8, 14},
+      {"the last row focused, taller than before", 20, 19, 12, 10},
+      {"a row near the end focused", 20, 18, 8, 14},
+      {"a row far from the end focused", 20, 10, 8, 7},
+      {"fewer rows than the taller window's lines", 8, 7, 12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ListOnScreen s(c.Rows);
+    s.window->FocusItem(c.Focus);
+    s.window->Locate(TRect(0, 0, 20, 6));
+    s.root.Redraw();
+    s.window->Locate(TRect(0, 0, 20, c.Height));
+    s.root.Redraw();
+    EXPECT_EQ(s.window->TopRow, c.TopRow);
+    EXPECT_EQ(s.window->CurRow, c.Focus);
+    const int lines = c.Height - 2;
+    const int32_t shown = std::min<int32_t>(c.Rows - c.TopRow, lines);
+    std::vector<std::string> expected = PaddedRows(c.TopRow, shown);
+    expected.insert(expected.end(), static_cast<size_t>(lines - shown), kBlank);
+    EXPECT_EQ(s.Lines(), expected);
+  }
 }
 
 TEST(ListWindowRange, FocusRowsAndColumnsAreClamped) {

@@ -3,7 +3,21 @@
 ColourDepth ColourDepthFor(int colours, bool noColor) {
   if (noColor || colours < 8)
     return ColourDepth::Mono;
+  if (colours >= 256)
+    return ColourDepth::Palette256;
   return colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+}
+
+int TerminalColourOf(int ansi, ColourDepth depth) {
+  constexpr int kLightGrey = 7;
+  constexpr int kDarkGrey = 8;
+  if (depth != ColourDepth::Palette256)
+    return ansi;
+  if (ansi == kLightGrey)
+    return 248;
+  if (ansi == kDarkGrey)
+    return 240;
+  return ansi;
 }
 
 int AnsiColourOf(int cga) {
@@ -17,6 +31,7 @@ CellStyle StyleOf(uint8_t attr, ColourDepth depth) {
   const int bg = attr >> 4;
   CellStyle style;
   switch (depth) {
+    case ColourDepth::Palette256:
     case ColourDepth::Sixteen:
       style.Fg = AnsiColourOf(fg);
       style.Bg = AnsiColourOf(bg);

@@ -432,8 +432,9 @@ void CursesTerminal::RequestLines(int lines) {
 short CursesTerminal::PairFor(const CellStyle& style, attr_t& attrs) {
   const int index = style.Fg * 16 + style.Bg;
   if (pairs_[index] == 0 && nextPair_ < COLOR_PAIRS &&
-      init_pair(static_cast<short>(nextPair_), static_cast<short>(style.Fg),
-                static_cast<short>(style.Bg)) == OK)
+      init_pair(static_cast<short>(nextPair_),
+                static_cast<short>(TerminalColourOf(style.Fg, depth_)),
+                static_cast<short>(TerminalColourOf(style.Bg, depth_))) == OK)
     pairs_[index] = static_cast<short>(nextPair_++);
   if (pairs_[index] != 0)
     return pairs_[index];
@@ -595,11 +596,9 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
     }
     const bool reading = !suspended_ && !hungUp_;
     if (reading) {
-      // Past the wait, an ESC alone is Esc; a full buffer is taken as it
-      // stands too, or it would never empty.
+      // Past the wait, an ESC alone is Esc.
       const bool force =
-          (pending_ && elapsed(pendingSince_) >= keys_->WaitTimeMs()) ||
-          keys_->Room() == 0;
+          pending_ && elapsed(pendingSince_) >= keys_->WaitTimeMs();
       TerminalInput input;
       switch (keys_->Next(input, force)) {
         case KeyReader::Result::Input:

@@ -79,6 +79,11 @@ std::optional<TermKeySym> KittyKeypadSym(long codepoint) {
   return kKittyKeypad[codepoint - kKittyKeypadFirst];
 }
 
+// Terminals of ten function keys a level (rxvt-unicode, the Linux console)
+// send F11 to F20 for Shift with F1 to F10: the PC's own F11 and F12 come
+// first, so F13 to F20 are the shifted F3 to F10.
+constexpr int kShiftedLast = 20;
+
 constexpr KeyCode kF11 = 0x8500;
 constexpr KeyCode kShiftF11 = 0x8700;
 constexpr KeyCode kCtrlF11 = 0x8900;
@@ -237,6 +242,7 @@ std::optional<KeyCode> CharacterCode(long codepoint, int modifiers) {
 }  // namespace
 
 std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key) {
+  int modifiers = key.modifiers;
   std::optional<KeyCode> code;
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE:
@@ -246,9 +252,15 @@ std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key) {
       else
         code = CharacterCode(key.code.codepoint, key.modifiers);
       break;
-    case TERMKEY_TYPE_FUNCTION:
-      code = FunctionKeyCode(key.code.number, key.modifiers);
+    case TERMKEY_TYPE_FUNCTION: {
+      int number = key.code.number;
+      if (number > 12 && number <= kShiftedLast) {
+        number -= 10;
+        modifiers |= TERMKEY_KEYMOD_SHIFT;
+      }
+      code = FunctionKeyCode(number, modifiers);
       break;
+    }
     case TERMKEY_TYPE_KEYSYM:
       code = KeySymCode(key.code.sym, key.modifiers);
       break;
@@ -259,7 +271,7 @@ std::optional<KeyDownEvent> DecodeKey(const TermKeyKey& key) {
     return std::nullopt;
   KeyDownEvent event;
   event.Code = *code;
-  event.ShiftState = ShiftStateOf(key.modifiers);
+  event.ShiftState = ShiftStateOf(modifiers);
   return event;
 }
 

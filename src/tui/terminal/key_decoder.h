@@ -12,8 +12,10 @@
 #include "tui/terminal/terminal.h"
 
 // The key code and shift state of a key; nothing for keys the PC keyboard
-// has no code for (Alt with punctuation, F13 and up, characters outside
+// has no code for (Alt with punctuation, F21 and up, characters outside
 // code page 437) and for what is no key (mouse, position and mode reports).
+// F13 to F20 are Shift with F3 to F10, as terminals of ten function keys
+// a level send them (F11 and F12 are the PC's own).
 //
 // A character reported with Ctrl is a control key only for letters (and
 // the few punctuation keys that make a control byte); a lower-case letter

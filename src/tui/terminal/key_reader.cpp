@@ -15,11 +15,16 @@ namespace {
 // the rest as keys); its F13 and up are F1..F12 with modifiers, which
 // libtermkey decodes itself once they are gone (Ctrl+F5 instead of F29);
 // its key_enter is ESC O M, which would make keypad Enter plain Enter.
+// The F13 and up of other entries carry no modifiers (rxvt-unicode's and
+// the Linux console's F13 to F20 are Shift with F3 to F10): they stay, as
+// the entry names them.
 const char* HideMisleadingKeys(const char* name, const char* value, void*) {
   if (std::strcmp(name, "key_mouse") == 0 ||
       std::strcmp(name, "key_enter") == 0)
     return nullptr;
-  if (std::strncmp(name, "key_f", 5) == 0 && std::atoi(name + 5) > 12)
+  if (std::strncmp(name, "key_f", 5) == 0 && std::atoi(name + 5) > 12 &&
+      value != nullptr && value != reinterpret_cast<const char*>(-1) &&
+      std::strchr(value, ';') != nullptr)
     return nullptr;
   return value;
 }
@@ -30,8 +35,7 @@ int FlagsFor(bool utf8) {
 }
 
 // Sequences libtermkey misreads, and the ones it reads right in their
-// place. In a pattern '#' stands for one or more digits (the modifiers)
-// and '*' for a final byte.
+// place.
 //
 // The Backspace key reported with the ^H it sends under Ctrl (xterm's
 // modifyOtherKeys for Ctrl+Alt or Ctrl+Shift with it, the CSI u form) is
@@ -42,6 +46,21 @@ int FlagsFor(bool utf8) {
 // one, and goes without its modifiers where not. The Linux console's F1
 // to F5 (ESC [ [ A to E) begin with what libtermkey takes for a whole
 // CSI sequence when it comes alone: they go on as they are once whole.
+//
+// rxvt-unicode marks the modifiers of its editing and function keys with
+// the final byte, not with a parameter: ESC [ 5 ^ is Ctrl+PgUp, ESC [ 5 $
+// Shift+PgUp, ESC [ 5 @ Ctrl+Shift+PgUp; and its Shift and Ctrl with the
+// arrows are ESC [ a to d and ESC O a to d. They get the forms with the
+// modifier parameter. ('$' is no final byte: libtermkey would wait for
+// one and take the next key's.)
+//
+// What libtermkey knows of no other sequence it would make Alt with the
+// sequence's second byte and type the rest: an SS3 sequence of a final
+// byte it has no key for (Alt+O, then a letter) or with parameters, a
+// mouse report in CSI M form of other than three numbers (the old report
+// has none and is not rewritten). Such a sequence becomes one that
+// libtermkey reads whole as no key, so that an ESC before it (Alt) goes
+// with it too.
 struct Rewrite {
   std::string_view Pattern;
   std::string (*Into)(std::string_view sequence);
@@ -52,6 +71,67 @@ std::string Between(std::string_view sequence, size_t first, size_t last) {
   return std::string(sequence.substr(first, sequence.size() - first - last));
 }
 
+// The final bytes libtermkey reads an SS3 sequence of: the cursor keys,
+// Begin, End, Home, F1 to F4, Shift+Tab and the keypad's.
+constexpr std::string_view kSs3Finals = "ABCDEFHMPQRSXZjklmnopqrstuvwxy";
+// Those of them that have a CSI form with modifiers.
+constexpr std::string_view kModifiedSs3Finals = "ABCDFHPQRS";
+
+// A CSI sequence of a final byte that libtermkey has nothing for.
+constexpr std::string_view kNoKey = "\x1b[@";
+
+std::string Ss3Key(char final) {
+  if (final >= 'a' && final <= 'd')
+    return std::string("\x1b[1;5") + static_cast<char>(final - 'a' + 'A');
+  if (kSs3Finals.find(final) == std::string_view::npos)
+    return std::string(kNoKey);
+  return std::string("\x1bO") + final;
+}
+
+std::string ModifiedSs3Key(std::string_view s) {
+  const char final = s.back();
+  if (kModifiedSs3Finals.find(final) == std::string_view::npos)
+    return Ss3Key(final);
+  return "\x1b[1;" + Between(s, 2, 1) + final;
+}
+
+// rxvt-unicode's ESC [ digits and a final byte for the modifiers.
+template <char kModifier>
+std::string RxvtModified(std::string_view s) {
+  return "\x1b[" + Between(s, 2, 1) + ";" + kModifier + "~";
+}
+
+std::string RxvtShiftArrow(std::string_view s) {
+  return std::string("\x1b[1;2") + static_cast<char>(s.back() - 'a' + 'A');
+}
+
+std::string NoKey(std::string_view) {
+  return std::string(kNoKey);
+}
+
+// SGR's mouse reports (ESC [ <) and the others of three numbers stay.
+std::string MouseReport(std::string_view s) {
+  if (s[2] == '<')
+    return std::string(s);
+  int numbers = 0;
+  bool digits = false;
+  for (const char c : s.substr(2, s.size() - 3)) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      continue;
+    }
+    if (c != ';' || !digits)
+      return std::string(kNoKey);
+    ++numbers;
+    digits = false;
+  }
+  return digits && numbers == 2 ? std::string(s) : std::string(kNoKey);
+}
+
+// In a pattern '#' stands for one or more digits (the modifiers), '%' for
+// one or more parameter bytes (0x30 to 0x3F), '*' for a final byte and
+// '&' for the final byte of rxvt's arrows, a to d. The first pattern a
+// sequence fits whole decides.
 constexpr Rewrite kRewrites[] = {
     {"\x1b[27;#;8~",
      [](std::string_view s) {
@@ -60,14 +140,15 @@ constexpr Rewrite kRewrites[] = {
     {"\x1b[8;#u",
      [](std::string_view s) { return "\x1b[127;" + Between(s, 4, 1) + "u"; }},
     {"\x1b[8u", [](std::string_view) { return std::string("\x1b[127u"); }},
-    {"\x1bO#*",
-     [](std::string_view s) {
-       const char final = s.back();
-       if (std::string_view("ABCDFHPQRS").find(final) == std::string_view::npos)
-         return std::string("\x1bO") + final;
-       return "\x1b[1;" + Between(s, 2, 1) + final;
-     }},
+    {"\x1bO#*", ModifiedSs3Key},
+    {"\x1bO%*", NoKey},
+    {"\x1bO*", [](std::string_view s) { return Ss3Key(s.back()); }},
     {"\x1b[[*", [](std::string_view s) { return std::string(s); }},
+    {"\x1b[#^", RxvtModified<'5'>},
+    {"\x1b[#$", RxvtModified<'2'>},
+    {"\x1b[#@", RxvtModified<'6'>},
+    {"\x1b[&", RxvtShiftArrow},
+    {"\x1b[%M", MouseReport},
 };
 
 // Longer runs of digits are no report: what is held goes on as it is.
@@ -139,14 +220,20 @@ Fit FitOf(std::string_view pattern, std::string_view text) {
     if (at == text.size())
       return Fit::kStart;
     const char c = text[at];
-    if (p == '#') {
-      if (!digit(c))
+    if (p == '#' || p == '%') {
+      const auto fits = [p, &digit](char b) {
+        return p == '#' ? digit(b) : b >= 0x30 && b <= 0x3f;
+      };
+      if (!fits(c))
         return Fit::kNone;
-      while (at < text.size() && digit(text[at]))
+      while (at < text.size() && fits(text[at]))
         ++at;
       continue;
     }
-    if (p == '*' ? c < 0x40 || c > 0x7e : c != p)
+    const bool fits = p == '*'   ? c >= 0x40 && c <= 0x7e
+                      : p == '&' ? c >= 'a' && c <= 'd'
+                                 : c == p;
+    if (!fits)
       return Fit::kNone;
     ++at;
   }
@@ -339,17 +426,23 @@ void KeyReader::TopUp() {
   keys_.erase(0, used);
 }
 
+void KeyReader::Tail::BeginCsi() {
+  *this = Tail{};
+  Csi = true;
+  Leading = true;
+  Params = 1;
+}
+
 bool KeyReader::Admit(char& c) {
   const auto byte = static_cast<uint8_t>(c);
-  // The three bytes of an old mouse report are taken as they are.
-  if (tail_.Payload > 0) {
+  // The three bytes of an old mouse report are taken as they are. What
+  // they would begin is followed all the same: libtermkey reads them
+  // afresh when it takes a report cut short as it stands.
+  const bool payload = tail_.Payload > 0;
+  if (payload) {
     --tail_.Payload;
-    tail_.Escapes = 0;
     tail_.Utf8Left = 0;
-    return true;
-  }
-  const bool continues = tail_.Utf8Left > 0 && byte >= 0x80 && byte < 0xC0;
-  if (continues) {
+  } else if (tail_.Utf8Left > 0 && byte >= 0x80 && byte < 0xC0) {
     --tail_.Utf8Left;
   } else {
     tail_.Utf8Left = utf8_ ? ContinuationsAfter(byte) : 0;
@@ -359,16 +452,24 @@ bool KeyReader::Admit(char& c) {
 
   const bool afterEscape = tail_.Escapes > 0;
   if (c == '\x1b') {
-    if (tail_.Escapes == kMostEscapes)
+    if (tail_.Escapes >= kMostEscapes && !payload)
       return false;
     ++tail_.Escapes;
   } else {
     tail_.Escapes = 0;
   }
+  // Wherever libtermkey may begin to read afresh, ESC [ begins a CSI
+  // sequence, also where it ends one (as its final byte) or lies in a
+  // string or a report: what follows is kept safe to read either way.
+  const bool begins = (c == '[' && afterEscape) || (payload && c == kC1Csi);
+  if (payload) {
+    if (begins)
+      tail_.BeginCsi();
+    return true;
+  }
 
   if (tail_.Csi && byte >= 0x40 && byte < 0x80) {
-    // The final byte, as libtermkey finds it; a '[' after an ESC among the
-    // parameters ends the sequence too, and begins none.
+    // The final byte, as libtermkey finds it.
     const bool empty = tail_.Empty || tail_.Digits == 0;
     const bool noKey =
         (c == 'u' && empty) ||
@@ -381,6 +482,8 @@ bool KeyReader::Admit(char& c) {
     if (c == 'M' && !tail_.Marked && numbers < 3)
       tail_.Payload = kX10Payload;
     tail_.Csi = false;
+    if (begins)
+      tail_.BeginCsi();
     return true;
   }
   if (tail_.Csi && !tail_.Ended) {
@@ -405,12 +508,8 @@ bool KeyReader::Admit(char& c) {
     }
   }
   tail_.Leading = false;
-  if (c == '[' && afterEscape) {
-    tail_ = Tail{};
-    tail_.Csi = true;
-    tail_.Leading = true;
-    tail_.Params = 1;
-  }
+  if (begins)
+    tail_.BeginCsi();
   return true;
 }
 
@@ -422,10 +521,15 @@ KeyReader::Result KeyReader::Next(TerminalInput& input, bool force) {
     TermKeyKey key;
     TermKeyResult result = termkey_getkey(tk_, &key);
     // What came before a paste is whole as it stands, and so is a
-    // sequence that fills libtermkey's buffer.
+    // sequence that fills libtermkey's buffer, or the room.
     if (result == TERMKEY_RES_AGAIN &&
-        (force || paste_ != Paste::kNone || !keys_.empty()))
+        (force || paste_ != Paste::kNone || !keys_.empty() || Room() == 0)) {
       result = termkey_getkey_force(tk_, &key);
+      // libtermkey reads on afresh after what it gave up on: bytes still
+      // to come of a mouse report or a character may be read as anything.
+      tail_.Payload = 0;
+      tail_.Utf8Left = 0;
+    }
     if (result == TERMKEY_RES_KEY) {
       if (Decoded(key, input))
         return Result::Input;

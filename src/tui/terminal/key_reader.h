@@ -45,7 +45,10 @@ class KeyReader {
   // they came; inputs the framework has no use for are skipped.
   // Incomplete: the bytes so far could begin a longer sequence (an ESC
   // alone may be Esc or the start of Alt+x), or a paste has not ended yet;
-  // force takes them as they stand, and a paste then ends with what came.
+  // force, once the wait for the rest is over, takes them as they stand,
+  // and a paste then ends with what came. A sequence that fills the room
+  // is taken as it stands without force, so that the room never stays
+  // empty once Next has given all it could.
   Result Next(TerminalInput& input, bool force);
 
   // How long to wait for the rest of an incomplete sequence, or of a
@@ -103,6 +106,9 @@ class KeyReader {
     bool Empty = false;
     // Bytes of an old mouse report still to come.
     int Payload = 0;
+
+    // The state right after ESC [.
+    void BeginCsi();
   };
   Tail tail_;
 

@@ -1,8 +1,9 @@
-#include "xterm/xterm_lane.h"
+#include "xterm/terminal_lane.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <utility>
 
 extern char** environ;
 
-namespace xterm_lane {
+namespace terminal_lane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,23 +27,28 @@ constexpr std::chrono::milliseconds kPoll{20};
 // How long an ended process may take to go before it is killed.
 constexpr std::chrono::seconds kEndGrace{5};
 
-// What xterm runs: the program as a user's shell would run it, and around
-// it what the test reads, each file put in place whole once written.
+// What the terminal runs: the program as a user's shell would run it,
+// and around it what the test reads, each file put in place whole once
+// written. Once the program has ended, the title tells that the terminal
+// has read all it sent.
 constexpr std::string_view kScript = R"sh(cd "$(dirname "$0")" || exit 1
 echo "$WINDOWID" > windowid.new && mv windowid.new windowid
+tty > tty.new && mv tty.new tty
 stty -g > stty-before.new && mv stty-before.new stty-before
 sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$@"' sh "$@"
 status=$?
 stty -g > stty-after.new && mv stty-after.new stty-after
 stty raw -echo
-echo keys-after
+printf '\033]2;%s\007' "$QVN_LANE_MARK-after"
 dd bs=1 count=3 of=keys-after.new 2>/dev/null && mv keys-after.new keys-after
 stty "$(cat stty-after)"
 echo "$status" > status.new && mv status.new status
 )sh";
 
-// The line that tells, in the log, that the script waits for those keys.
-constexpr std::string_view kKeysAfterMark = "keys-after";
+// The title the test sets once the program waits for keys, and the one
+// the script sets once the program has ended, after the run's mark.
+constexpr std::string_view kReady = "-ready";
+constexpr std::string_view kAfter = "-after";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -253,37 +260,48 @@ XServer::~XServer() {
   End(pid_);
 }
 
-XtermRun::XtermRun(const XServer& x,
-                   const std::string& dir,
-                   XtermOptions options)
-    : display_(x.Display()), dir_(dir) {
+TerminalRun::TerminalRun(const XServer& x,
+                         const TerminalProgram& terminal,
+                         const std::string& dir,
+                         RunOptions options)
+    : name_(terminal.Name), display_(x.Display()), dir_(dir) {
+  static int runs = 0;
+  mark_ = "qvn-lane-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
   std::ofstream(Path("run.sh")) << kScript;
-  // Its log is what it reads from the program, as it reads it.
-  std::vector<std::string> argv = {"xterm", "-geometry", "80x25",
-                                   "-l",    "-lf",       Path("log")};
-  for (const std::string& resource : options.Resources)
-    argv.insert(argv.end(), {"-xrm", resource});
-  argv.insert(argv.end(), {"-e", "/bin/sh", Path("run.sh")});
+  std::vector<std::string> argv = {terminal.Name};
+  argv.insert(argv.end(), terminal.Options.begin(), terminal.Options.end());
+  argv.insert(argv.end(), options.TerminalOptions.begin(),
+              options.TerminalOptions.end());
+  if (!terminal.CommandFlag.empty())
+    argv.push_back(terminal.CommandFlag);
+  argv.insert(argv.end(), {"/bin/sh", Path("run.sh")});
   argv.insert(argv.end(), options.Command.begin(), options.Command.end());
   std::map<std::string, std::optional<std::string>> env = {
       {"DISPLAY", display_},
       {"HOME", dir_},
       {"LANG", "C.UTF-8"},
       {"LC_ALL", "C.UTF-8"},
-      // No resources but xterm's own defaults, no size but the
+      {"QVN_LANE_MARK", mark_},
+      // No settings but the terminal's own defaults, no size but the
       // terminal's.
       {"XENVIRONMENT", std::nullopt},
       {"XAPPLRESDIR", std::nullopt},
       {"XUSERFILESEARCHPATH", std::nullopt},
+      {"XDG_CONFIG_HOME", std::nullopt},
+      {"XDG_CONFIG_DIRS", std::nullopt},
+      {"KITTY_CONFIG_DIRECTORY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
       {"LINES", std::nullopt},
       {"COLUMNS", std::nullopt},
   };
+  for (const auto& [name, value] : terminal.Env)
+    env[name] = value;
   for (const auto& [name, value] : options.Env)
     env[name] = value;
-  pid_ = Spawn(argv, Environment(env), Path("xterm.out"));
+  pid_ = Spawn(argv, Environment(env), Path("terminal.out"));
 }
 
-XtermRun::~XtermRun() {
+TerminalRun::~TerminalRun() {
   End(pid_);
   // Its terminal gone, the program ends by SIGHUP; one that does not is
   // killed, so that nothing writes to the directory once it is removed.
@@ -298,45 +316,103 @@ XtermRun::~XtermRun() {
   }
 }
 
-bool XtermRun::Gone(std::string& why) {
+bool TerminalRun::Gone(std::string& why) {
   if (pid_ < 0) {
-    why = "xterm is not running";
+    why = name_ + " is not running";
     return true;
   }
   const std::optional<int> status = Reap(pid_, Clock::now());
   if (!status)
     return false;
   pid_ = -1;
-  why = "xterm ended (" + StatusText(*status) +
-        "), saying: " + Tail(Path("xterm.out"));
+  why = name_ + " ended (" + StatusText(*status) +
+        "), saying: " + Tail(Path("terminal.out"));
   return true;
 }
 
-::testing::AssertionResult XtermRun::WaitForOutput(std::string_view text) {
+::testing::AssertionResult TerminalRun::Started() {
   const Clock::time_point deadline = Clock::now() + kDeadline;
   std::string why;
-  while (ReadFile(Path("log")).find(text) == std::string::npos) {
-    if (Gone(why) || Clock::now() >= deadline) {
+  while (window_.empty()) {
+    window_ = Trimmed(ReadFile(Path("windowid")));
+    if (!window_.empty())
+      break;
+    if (Gone(why) || Clock::now() >= deadline)
       return ::testing::AssertionFailure()
-             << "\"" << Escaped(text)
-             << "\" not in what xterm read: " << Tail(Path("log")) << "\n"
-             << why;
-    }
+             << name_ << " ran no script. " << why;
     std::this_thread::sleep_for(kPoll);
   }
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult XtermRun::Focus() {
+::testing::AssertionResult TerminalRun::WaitForTitle(const std::string& title) {
   const std::vector<std::string> env = Environment({{"DISPLAY", display_}});
   const Clock::time_point deadline = Clock::now() + kDeadline;
   std::string why;
-  while (window_.empty()) {
-    window_ = Trimmed(ReadFile(Path("windowid")));
-    if (window_.empty() && (Gone(why) || Clock::now() >= deadline))
-      return ::testing::AssertionFailure() << "xterm ran no script. " << why;
+  for (;;) {
+    const ToolRun found =
+        RunTool({"xdotool", "search", "--name", "^" + title + "$"}, env,
+                Path("xdotool.out"));
+    if (found.Code == 0 && !Trimmed(found.Output).empty())
+      return ::testing::AssertionSuccess();
+    if (Gone(why) || Clock::now() >= deadline)
+      return ::testing::AssertionFailure()
+             << "no window of " << name_ << " is titled " << title << ". "
+             << why;
     std::this_thread::sleep_for(kPoll);
   }
+}
+
+namespace {
+
+// Whether the process waits in poll, as the program does for input.
+bool WaitsInPoll(pid_t pid) {
+  std::istringstream call(
+      ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+  long number = -1;
+  if (!(call >> number))
+    return false;
+#ifdef SYS_poll
+  if (number == SYS_poll)
+    return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+}  // namespace
+
+::testing::AssertionResult TerminalRun::WaitForProgram() {
+  if (::testing::AssertionResult started = Started(); !started)
+    return started;
+  const Clock::time_point deadline = Clock::now() + kDeadline;
+  std::string why;
+  while (ProgramPid() < 0 || !WaitsInPoll(ProgramPid())) {
+    if (Gone(why) || Clock::now() >= deadline)
+      return ::testing::AssertionFailure()
+             << "the program never waited for input in " << name_ << ". "
+             << why;
+    std::this_thread::sleep_for(kPoll);
+  }
+  const std::string tty = Trimmed(ReadFile(Path("tty")));
+  const int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return ::testing::AssertionFailure() << "cannot open the terminal " << tty
+                                         << ": " << std::strerror(errno);
+  const std::string title = "\x1b]2;" + mark_ + std::string(kReady) + "\a";
+  const bool written = write(fd, title.data(), title.size()) ==
+                       static_cast<ssize_t>(title.size());
+  close(fd);
+  if (!written)
+    return ::testing::AssertionFailure()
+           << "cannot write to the terminal " << tty;
+  return WaitForTitle(mark_ + std::string(kReady));
+}
+
+::testing::AssertionResult TerminalRun::Focus() {
+  if (::testing::AssertionResult started = Started(); !started)
+    return started;
+  const std::vector<std::string> env = Environment({{"DISPLAY", display_}});
+  const Clock::time_point deadline = Clock::now() + kDeadline;
   // There is no window manager: the window takes the focus itself, once
   // it is shown.
   ToolRun focused;
@@ -347,13 +423,13 @@ bool XtermRun::Gone(std::string& why) {
       return ::testing::AssertionSuccess();
     if (Clock::now() >= deadline)
       return ::testing::AssertionFailure()
-             << "xterm's window " << window_
+             << name_ << "'s window " << window_
              << " takes no focus: " << Escaped(focused.Output);
     std::this_thread::sleep_for(kPoll);
   }
 }
 
-::testing::AssertionResult XtermRun::Press(
+::testing::AssertionResult TerminalRun::Press(
     const std::vector<std::string>& keys) {
   if (::testing::AssertionResult focused = Focus(); !focused)
     return focused;
@@ -367,13 +443,13 @@ bool XtermRun::Gone(std::string& why) {
   return ::testing::AssertionSuccess();
 }
 
-pid_t XtermRun::ProgramPid() const {
+pid_t TerminalRun::ProgramPid() const {
   // Nothing but a process of its own: kill() takes 0 and -1 for groups.
   const pid_t pid = std::atoi(ReadFile(Path("pid")).c_str());
   return pid > 1 ? pid : -1;
 }
 
-::testing::AssertionResult XtermRun::Signal(int signal) {
+::testing::AssertionResult TerminalRun::Signal(int signal) {
   const Clock::time_point deadline = Clock::now() + kDeadline;
   while (ProgramPid() < 0 && Clock::now() < deadline)
     std::this_thread::sleep_for(kPoll);
@@ -386,11 +462,12 @@ pid_t XtermRun::ProgramPid() const {
   return ::testing::AssertionSuccess();
 }
 
-std::optional<Ending> XtermRun::Finish(
+std::optional<Ending> TerminalRun::Finish(
     const std::vector<std::string>& keysAfter) {
-  if (::testing::AssertionResult waiting = WaitForOutput(kKeysAfterMark);
-      !waiting) {
-    ADD_FAILURE() << "the program did not end: " << waiting.message();
+  if (::testing::AssertionResult ended =
+          WaitForTitle(mark_ + std::string(kAfter));
+      !ended) {
+    ADD_FAILURE() << "the program did not end: " << ended.message();
     return std::nullopt;
   }
   if (::testing::AssertionResult pressed = Press(keysAfter); !pressed) {
@@ -414,4 +491,4 @@ std::optional<Ending> XtermRun::Finish(
   return ending;
 }
 
-}  // namespace xterm_lane
+}  // namespace terminal_lane
