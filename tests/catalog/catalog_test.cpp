@@ -226,9 +226,14 @@ TEST(Catalog, AStepTellsWhereItLeavesTheFocus) {
 // steps within its limit, the oldest dropped first.
 TEST(Catalog, TheHistoryKeepsItsNewestStepsWithinItsLimit) {
   Catalog catalog;
-  for (int i = 0; i < 100000; ++i)
-    catalog.Insert(Row("R" + std::to_string(i), "TXT", "A01"));
+  // 100,000 single edits: a row added and deleted again and again.
+  const std::string row = Row("ROW", "TXT", "A01");
+  for (int i = 0; i < 50000; ++i) {
+    catalog.Remove(catalog.Insert(row));
+  }
   EXPECT_LT(catalog.HistoryBytes(), std::size_t{16} << 20);
+  EXPECT_FALSE(catalog.Modified()) << "the rows are those read";
+  catalog.InsertMany(std::vector<std::string>(1, Row("R", "TXT", "A01")));
   // Five steps of 100,000 long rows each, 20 MB a step: the history keeps
   // the newest that fit.
   constexpr int kRounds = 5;
@@ -248,7 +253,7 @@ TEST(Catalog, TheHistoryKeepsItsNewestStepsWithinItsLimit) {
   }
   EXPECT_GE(undone, 1);
   EXPECT_LT(undone, kRounds);
-  EXPECT_EQ(catalog.Count(), 100000 + (kRounds - undone) * kRows);
+  EXPECT_EQ(catalog.Count(), 1 + (kRounds - undone) * kRows);
   EXPECT_TRUE(catalog.Modified()) << "the rows read are out of reach";
   EXPECT_TRUE(catalog.OrdersAgree());
 }
