@@ -297,10 +297,7 @@ void CatalogApp::FindInCatalogFiles(const RowPattern& pattern,
     int Count = 0;
     FileFailure First;
   };
-  std::string dir;
-  if (!SystemName(typedDirectory, dir))
-    dir = std::string(typedDirectory);
-  dir = ExpandPath(dir.empty() ? "." : dir, CurrentDirectory(services_.Files));
+  const std::string dir = TypedDirectory(services_.Files, typedDirectory);
   int64_t unreadable = 0;
   const std::vector<std::string> catalogs =
       CatalogFilesIn(services_.Files, dir, recursive, unreadable);
@@ -328,14 +325,16 @@ void CatalogApp::FindInCatalogFiles(const RowPattern& pattern,
       first.FileName = DisplayName(first.FileName);
       text = FailureMessage(first);
       if (failures.Count > 1)
-        text += "\r\r\x03" + std::to_string(failures.Count - 1) +
-                " more catalogs could not be read";
+        text += "\r\r\x03" +
+                Counted(failures.Count - 1, "more catalog", "more catalogs") +
+                " could not be read";
     } else {
       text = "\x03" + DisplayName(dir);
     }
     if (unreadable > 0)
-      text += "\r\x03" + std::to_string(unreadable) +
-              (unreadable == 1 ? " directory" : " directories") +
+      text += "\r\x03" +
+              Counted(static_cast<uint64_t>(unreadable), "directory",
+                      "directories") +
               " could not be read";
     MessageBox(text, mfError | mfOKButton);
   }

@@ -101,9 +101,7 @@ void Catalog::Account(std::string_view row, bool in) {
   const auto hash = [row](uint64_t h) {
     for (const char c : row)
       h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    return h ^ (h >> 31);
+    return Mix(h);
   };
   const uint64_t a = hash(0xCBF29CE484222325ull);
   const uint64_t b = hash(0x84222325CBF29CE4ull);
@@ -167,15 +165,15 @@ int32_t Catalog::PlaceOf(uint8_t order, std::string_view row) const {
 }
 
 const char* Catalog::Insert(std::string_view row) {
-  if (HoldsFileField(row))
+  int32_t index = 0;
+  if (SearchFileField(row, index))
     return nullptr;
   Step step;
   AddRow(step, row);
   step.In = 1;
   ChangeRows({}, {row});
   Record(std::move(step));
-  int32_t index = 0;
-  SearchFileField(row, index);
+  // The row went in where the search would have put it.
   return rows_->At(index);
 }
 

@@ -19,6 +19,7 @@
 #include "catalog/text_lines.h"
 #include "platform/file_paths.h"
 #include "platform/safe_save.h"
+#include "text/short_string.h"
 #include "tui/objects/counted_str.h"
 
 namespace {
@@ -136,10 +137,6 @@ LineReader::Result ReadRows(ReadProgress& files,
   return result;
 }
 
-// "1 line" or "3 lines".
-std::string Count(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 }  // namespace
 
@@ -195,22 +192,22 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
 std::vector<std::string> DescribeReadNotes(const CatalogReadNotes& notes) {
   std::vector<std::string> lines;
   if (notes.RepeatsDropped > 0) {
-    lines.push_back(Count(notes.RepeatsDropped, "repeated file name was",
+    lines.push_back(Counted(notes.RepeatsDropped, "repeated file name was",
                           "repeated file names were") +
                     " dropped");
   }
   if (notes.LinesCut > 0) {
-    lines.push_back(Count(notes.LinesCut, "line was", "lines were") +
+    lines.push_back(Counted(notes.LinesCut, "line was", "lines were") +
                     " cut to 255 characters");
   }
   if (notes.TextAfterCtrlZ)
     lines.emplace_back("the text after a Ctrl+Z was ignored");
   if (notes.NulLinesSkipped > 0) {
-    lines.push_back(Count(notes.NulLinesSkipped, "line", "lines") +
+    lines.push_back(Counted(notes.NulLinesSkipped, "line", "lines") +
                     " of NUL bytes only left out");
   }
   if (notes.NotRows > 0) {
-    lines.push_back(Count(notes.NotRows, "line is", "lines are") +
+    lines.push_back(Counted(notes.NotRows, "line is", "lines are") +
                     " not in row form");
   }
   return lines;

@@ -11,11 +11,6 @@ namespace {
 constexpr std::size_t kNameWidth = 8;
 constexpr std::size_t kExtWidth = 3;
 
-// "1 row" or "3 rows".
-std::string Count(int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The characters of part a typed file name may hold, but for full stops,
 // in capitals, at most width of them.
 std::string Kept(std::string_view part, std::size_t width) {
@@ -44,18 +39,18 @@ CatalogRow RowForFileName(std::string_view name, std::string_view map) {
 
 std::vector<std::string> DescribeImport(const ImportCounts& counts) {
   std::vector<std::string> lines;
-  lines.push_back(Count(counts.Added, "row was added", "rows were added"));
+  lines.push_back(Counted(counts.Added, "row was added", "rows were added"));
   if (counts.Held > 0)
-    lines.push_back(Count(counts.Held, "name was", "names were") +
+    lines.push_back(Counted(counts.Held, "name was", "names were") +
                     " already in the catalog");
   if (counts.Repeated > 0)
-    lines.push_back(Count(counts.Repeated, "name was", "names were") +
+    lines.push_back(Counted(counts.Repeated, "name was", "names were") +
                     " repeated by the cut");
   if (counts.NothingLeft > 0)
-    lines.push_back(Count(counts.NothingLeft, "name had", "names had") +
+    lines.push_back(Counted(counts.NothingLeft, "name had", "names had") +
                     " nothing left");
   if (counts.Unreadable > 0)
-    lines.push_back(Count(counts.Unreadable, "directory", "directories") +
+    lines.push_back(Counted(counts.Unreadable, "directory", "directories") +
                     " could not be read");
   return lines;
 }

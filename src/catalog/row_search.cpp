@@ -127,14 +127,6 @@ Shown ShownNameOf(std::string_view row) {
   return ShownNameByWords(row.substr(0, kFileFieldWidth));
 }
 
-// The finaliser of splitmix64: every input bit reaches every output bit.
-uint64_t Mix(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9u;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebu;
-  return x ^ (x >> 31);
-}
 
 // A row's file-name field as integers, in the order of the fields.
 struct Field {

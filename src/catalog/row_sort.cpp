@@ -139,14 +139,6 @@ std::size_t RoomOf(unsigned bits) {
   return std::size_t{1} << (bits - 1);
 }
 
-// The finaliser of splitmix64: every input bit reaches every output bit.
-uint64_t Mix(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9u;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebu;
-  return x ^ (x >> 31);
-}
 
 }  // namespace
 

@@ -11,6 +11,15 @@
 #include <string_view>
 #include <vector>
 
+// The finaliser of splitmix64: every input bit reaches every output bit.
+inline uint64_t Mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9u;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
 // The first 8 bytes of a key as a big-endian integer, missing bytes as 0:
 // when two prefixes differ they order the keys as the byte comparison does.
 uint64_t KeyPrefix(std::string_view key);

@@ -111,6 +111,10 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, end));
 }
 
+std::string Counted(uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 std::string TrimSpaces(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos)

@@ -38,6 +38,10 @@ void DeleteChars(std::string& s, uint8_t i, uint8_t n);
 [[nodiscard]] std::string PadRight(std::string_view s, char c, uint8_t w);
 [[nodiscard]] std::string TrimRight(std::string_view s);
 void TrimLeft(std::string& s);
+// "1 line" or "3 lines": n and the word for one or for many.
+[[nodiscard]] std::string Counted(uint64_t n,
+                                  std::string_view one,
+                                  std::string_view many);
 // s without the spaces at either end, whatever its length: a typed path.
 [[nodiscard]] std::string TrimSpaces(std::string_view s);
 // a to z become A to Z; every other byte stays: code page 437's other

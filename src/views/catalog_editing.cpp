@@ -75,11 +75,8 @@ void CatalogWindow::AddFiles() {
                                   &MapList(), Services.Host, Services.Files),
                               rec) == cmCancel)
       return;
-    const std::string typed(GetCounted(rec.Directory));
-    std::string dir;
-    if (!SystemName(typed, dir))
-      dir = typed;
-    dir = ExpandPath(dir.empty() ? "." : dir, CurrentDirectory(Services.Files));
+    const std::string dir =
+        TypedDirectory(Services.Files, GetCounted(rec.Directory));
     std::string map(GetCounted(rec.Map));
     NormalizeMapCode(map);
     DirectoryRows found;

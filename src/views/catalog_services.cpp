@@ -1,5 +1,6 @@
 #include "views/catalog_services.h"
 
+#include "platform/file_paths.h"
 #include "tui/dialogs/message_box.h"
 #include "tui/screen/name_encoding.h"
 
@@ -10,6 +11,13 @@ void MessageBoxFailures::Report(const FileFailure& failure) {
   shown.FileName = DisplayName(failure.FileName);
   shown.KeptCopy = DisplayName(failure.KeptCopy);
   host_.MessageBox(FailureMessage(shown), mfError | mfOKButton);
+}
+
+std::string TypedDirectory(FileSystem& files, std::string_view typed) {
+  std::string dir;
+  if (!SystemName(typed, dir))
+    dir = std::string(typed);
+  return ExpandPath(dir.empty() ? "." : dir, CurrentDirectory(files));
 }
 
 std::vector<std::string> CatalogServices::RecoveryDirs() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/file_failure.h"
@@ -37,6 +38,11 @@ struct CatalogServices : TStreamContext {
   // every window.
   int16_t& WindowCount;
 };
+
+// The full path of a directory typed into a line (as the locale spells
+// the system's bytes), relative to the current directory; the current
+// directory for an empty line.
+std::string TypedDirectory(FileSystem& files, std::string_view typed);
 
 // Shows each file failure in an error box, and what the program tells in
 // an information box, through host.

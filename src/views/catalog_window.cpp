@@ -88,27 +88,33 @@ bool CatalogWindow::AskFileName(std::string_view title,
   return true;
 }
 
-void CatalogWindow::ReadCatalog(const std::string& name) {
+bool CatalogWindow::Reading(const std::string& name,
+                            const std::function<bool(const FileContext&)>& read) {
   FileContext context = Services.Context();
+  FileProgress reading(Services.Host, "Reading", name, ProgressDelay);
+  context.Progress = reading.Function();
+  return read(context);
+}
+
+void CatalogWindow::ReadMaps() {
+  // A stopped read of the map list leaves the catalog without
+  // descriptions, and the window as read.
+  Reading(MapListFileName(FileName()), [this](const FileContext& context) {
+    catalog_.ReadMaps(context);
+    return true;
+  });
+}
+
+void CatalogWindow::ReadCatalog(const std::string& name) {
   CatalogReadNotes notes;
-  bool read = false;
-  {
-    FileProgress reading(Services.Host, "Reading", name, ProgressDelay);
-    context.Progress = reading.Function();
-    read = catalog_.Read(name, context, notes);
-  }
+  const bool read = Reading(name, [&](const FileContext& context) {
+    return catalog_.Read(name, context, notes);
+  });
   // The boxes below run while the window shows the rows just read.
   RowsReplaced(catalog_.Count());
   if (!read)
     return;
-  {
-    // A stopped read of the map list leaves the catalog without
-    // descriptions, and the window as read.
-    FileProgress reading(Services.Host, "Reading", MapListFileName(name),
-                         ProgressDelay);
-    context.Progress = reading.Function();
-    catalog_.ReadMaps(context);
-  }
+  ReadMaps();
   // The boxes below show over the window: it has its title and its rows by
   // then.
   SetTitle(DisplayName(name));
@@ -180,22 +186,12 @@ void CatalogWindow::Revert() {
               "\r\r\x03Undo brings the changes back.",
           mfConfirmation | mfYesButton | mfNoButton) != cmYes)
     return;
-  FileContext context = Services.Context();
   CatalogReadNotes notes;
-  bool read = false;
-  {
-    FileProgress reading(Services.Host, "Reading", name, ProgressDelay);
-    context.Progress = reading.Function();
-    read = catalog_.Revert(context, notes);
-  }
-  if (!read)
+  if (!Reading(name, [&](const FileContext& context) {
+        return catalog_.Revert(context, notes);
+      }))
     return;
-  {
-    FileProgress reading(Services.Host, "Reading", MapListFileName(name),
-                         ProgressDelay);
-    context.Progress = reading.Function();
-    catalog_.ReadMaps(context);
-  }
+  ReadMaps();
   SetLastRow(catalog_.Count() - 1);
   FocusItem(CurRow);
   UpdateTitle();

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,12 @@ class CatalogWindow : public CollectionListWindow {
   // Reads the catalog file name and its map list, and says what the read
   // left out or found that is not a row.
   void ReadCatalog(const std::string& name);
+  // read of the file name, with the progress box of long reads; its
+  // result.
+  bool Reading(const std::string& name,
+               const std::function<bool(const FileContext&)>& read);
+  // The map list beside the catalog's file, with its progress.
+  void ReadMaps();
   // The rows changed: the list follows their count, row focused (in the
   // order shown) when given.
   void RowsChanged(const char* row);
