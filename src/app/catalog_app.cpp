@@ -446,6 +446,11 @@ bool CatalogApp::RestoreDesktop() {
   r.b.y -= 1;
   Desktop->Locate(r);
   SetCurrent(Desktop, SelectMode::Normal);
+  // What the windows' reads found to tell shows now, over them.
+  Desktop->ForEach([](TView* view) {
+    if (auto* window = dynamic_cast<CatalogWindow*>(view))
+      window->TellHeldBoxes();
+  });
   return true;
 }
 

@@ -30,6 +30,7 @@ constexpr uint8_t kExportHistory = 106;
 CatalogWindow::CatalogWindow(const TRect& bounds, CatalogServices& services)
     : CollectionListWindow(bounds, "", wnNoNumber, nullptr),
       Services(services),
+      heldFailures_(*this),
       windowCount_(services.WindowCount) {
   Options |= ofTileable;
   ++windowCount_;
@@ -88,9 +89,33 @@ bool CatalogWindow::AskFileName(std::string_view title,
   return true;
 }
 
+void CatalogWindow::Tell(std::function<void()> box) {
+  if (holdBoxes_)
+    untold_.push_back(std::move(box));
+  else
+    box();
+}
+
+void CatalogWindow::TellHeldBoxes() {
+  std::vector<std::function<void()>> boxes = std::move(untold_);
+  untold_.clear();
+  for (const std::function<void()>& box : boxes)
+    box();
+}
+
+void CatalogWindow::HeldFailures::Report(const FileFailure& failure) {
+  window_.Tell([this, failure] { window_.Services.Failures.Report(failure); });
+}
+
+void CatalogWindow::HeldFailures::Inform(const std::string& text) {
+  window_.Tell([this, text] { window_.Services.Failures.Inform(text); });
+}
+
 bool CatalogWindow::Reading(const std::string& name,
                             const std::function<bool(const FileContext&)>& read) {
-  FileContext context = Services.Context();
+  FileContext context{Services.Files,
+                      holdBoxes_ ? heldFailures_ : Services.Failures,
+                      Services.SpareDir};
   FileProgress reading(Services.Host, "Reading", name, ProgressDelay);
   context.Progress = reading.Function();
   return read(context);
@@ -129,20 +154,20 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
   const std::string kept =
       FindRecoveryCopy(Services.Files, name, Services.RecoveryDirs());
   if (!kept.empty()) {
-    Services.Host.MessageBox("\x03Unsaved changes of\r\x03" +
-                                 DisplayName(name) + "\r\x03were kept in\r\x03" +
-                                 DisplayName(kept),
-                             mfWarning | mfOKButton);
+    Tell([this, text = "\x03Unsaved changes of\r\x03" + DisplayName(name) +
+                       "\r\x03were kept in\r\x03" + DisplayName(kept)] {
+      Services.Host.MessageBox(text, mfWarning | mfOKButton);
+    });
   }
   const std::string copy = FindInterruptedSaveCopy(Services.Files, name);
   if (!copy.empty()) {
-    Services.Host.MessageBox(
-        "\x03"
-        "An earlier save of\r\x03" +
-            DisplayName(name) +
-            "\r\x03was interrupted; its old content is in\r\x03" +
-            DisplayName(copy),
-        mfWarning | mfOKButton);
+    Tell([this, text = "\x03"
+                       "An earlier save of\r\x03" +
+                       DisplayName(name) +
+                       "\r\x03was interrupted; its old content is in\r\x03" +
+                       DisplayName(copy)] {
+      Services.Host.MessageBox(text, mfWarning | mfOKButton);
+    });
   }
 }
 
@@ -153,7 +178,7 @@ void CatalogWindow::TellReadNotes(const std::string& name,
   std::string text = "\x03" + DisplayName(name) + "\r";
   for (const std::string& line : DescribeReadNotes(notes))
     text += "\r\x03" + line;
-  Services.Failures.Inform(text);
+  Tell([this, text] { Services.Failures.Inform(text); });
 }
 
 void CatalogWindow::Undo() {
@@ -601,8 +626,12 @@ void LoadCatalogWindowInto(TStream& s, CatalogWindow& window) {
   // The rows are the catalog's: a list in the stream is no part of them.
   window.List = nullptr;
   window.RowsReplaced(0);
+  // The window is on no desktop yet: what its read has to tell waits for
+  // TellHeldBoxes.
+  window.holdBoxes_ = true;
   if (!fileName.empty())
     window.ReadCatalog(fileName);
+  window.holdBoxes_ = false;
   window.ResetState();
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_collections.h"
@@ -143,6 +144,9 @@ class CatalogWindow : public CollectionListWindow {
   const FileOrderCollection& Rows() const { return catalog_.Rows(); }
   const MapOrderCollection& MapOrder() const { return catalog_.MapOrder(); }
   const ::MapList& MapList() const { return catalog_.Maps(); }
+  // Shows the boxes that the read of a window loaded from a stream had to
+  // show, once it is on the screen.
+  void TellHeldBoxes();
   // The services' RecoveryDirs form of the catalog's recovery copy; the
   // name written, or empty.
   std::string WriteRecoveryCopy(const std::string& fallbackName) const;
@@ -201,7 +205,23 @@ class CatalogWindow : public CollectionListWindow {
                    std::string& name,
                    std::string_view wildcard = "*.QVN");
 
+  // Shows box now, or once TellHeldBoxes is called while boxes are held.
+  void Tell(std::function<void()> box);
+  // The failures of a read whose boxes are held, held with them.
+  class HeldFailures : public FailureSink {
+   public:
+    explicit HeldFailures(CatalogWindow& window) : window_(window) {}
+    void Report(const FileFailure& failure) override;
+    void Inform(const std::string& text) override;
+
+   private:
+    CatalogWindow& window_;
+  };
+
   Catalog catalog_;
+  HeldFailures heldFailures_;
+  bool holdBoxes_ = false;
+  std::vector<std::function<void()>> untold_;
   // The count of catalog windows, which outlives the window.
   int16_t& windowCount_;
 };

@@ -557,6 +557,29 @@ TEST_F(CatalogAppBoxes, AMissedFindIsToldOnTheStatusLine) {
   Run();
 }
 
+// A window restored from the settings tells what its read left out once
+// the desktop is on screen, over its rows, and the keys reach the box.
+TEST_F(CatalogAppBoxes, ARestoredWindowTellsItsReadNotesOnTheScreen) {
+  const std::string first = Row("ALPHA", "TXT", "A01");
+  const std::string second = Row("BETA", "TXT", "A01");
+  WriteBytes(dir_ / "DUP.QVN", FileBytes({second, first, second}));
+  ThenKeys({kbEnter});  // the box at the first start
+  Start({"DUP.QVN"}).SaveDesktop();
+  Run();
+  Then([&] {
+    EXPECT_TRUE(OnScreen(Shown(), "1 repeated file name was dropped"))
+        << test::ScreenText(Shown());
+    EXPECT_EQ(Cells(Shown(), 2, 1, 17), first) << test::ScreenText(Shown());
+    Keys({kbEnter});
+  });
+  Then([&] {
+    EXPECT_FALSE(OnScreen(Shown(), "repeated file name")) << test::ScreenText(Shown());
+    EXPECT_EQ(FrontName(), dir_ / "DUP.QVN");
+  });
+  Start();
+  Run();
+}
+
 TEST_F(CatalogAppBoxes, InfoShowsTheRowLayout) {
   const std::vector<std::vector<KeyCode>> kWays = {{kbF1},
                                                    {kbAltH, CharKeyCode('i')}};
