@@ -2,6 +2,7 @@
 // the same rows in map order, and the lines of its map list.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "catalog/row_store.h"
@@ -20,6 +21,9 @@ class FileOrderCollection : public TStringCollection {
   // Insert refuses it, DisposeRow gives it back.
   char* NewRow(std::string_view row) { return store_.NewRow(row); }
   void DisposeRow(char* row) { store_.Release(row); }
+  // Takes a block of rows made elsewhere (counted strings), to be freed
+  // with the collection.
+  void Adopt(std::unique_ptr<char[]> block) { store_.Adopt(std::move(block)); }
 
  protected:
   void FreeItem(char* item) override { store_.Release(item); }

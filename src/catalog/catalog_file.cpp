@@ -16,7 +16,7 @@
 
 #include "catalog/catalog_entry.h"
 #include "catalog/row_sort.h"
-#include "catalog/text_lines.h"
+#include "catalog/row_load.h"
 #include "platform/file_paths.h"
 #include "platform/safe_save.h"
 #include "text/short_string.h"
@@ -25,118 +25,6 @@
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 18;
-
-// Moves rows, of distinct file-name fields, into the collection in
-// file-name order. The rows are packed, in order, into the front of the
-// keys' own storage (a row pointer takes half a key's room, so the packing
-// never reaches a key not yet read), which lets the index of rows go before
-// the collection grows.
-// notRows receives the count of rows not in row form. reading is asked
-// every few thousand rows whether to go on: false when it said stop, the
-// rows then partly in the collection.
-bool AppendSorted(std::vector<char*> byIndex,
-                  FileOrderCollection& rows,
-                  uint64_t& notRows,
-                  ReadProgress& reading) {
-  static_assert(sizeof(FileSortKey) >= 2 * sizeof(char*));
-  constexpr std::size_t kRowsBetweenAsks = 1 << 14;
-  const auto stopped = [&reading](std::size_t i) {
-    return i % kRowsBetweenAsks == 0 && !reading.GoOn();
-  };
-  std::vector<FileSortKey> keys;
-  keys.reserve(byIndex.size());
-  notRows = 0;
-  for (std::size_t i = 0; i < byIndex.size(); ++i) {
-    const std::string_view row = StrOf(byIndex[i]);
-    notRows += IsRowForm(row) ? 0 : 1;
-    keys.push_back(FileSortKeyOf(row, static_cast<uint32_t>(i)));
-    if (stopped(i))
-      return false;
-  }
-  if (!SortByFileField(keys, byIndex, [&reading] { return reading.GoOn(); }))
-    return false;
-  auto* packed = reinterpret_cast<std::byte*>(keys.data());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    char* row = byIndex[keys[i].Index];
-    std::memcpy(packed + i * sizeof row, &row, sizeof row);
-  }
-  byIndex = std::vector<char*>();  // gives the memory back, unlike clear()
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    char* row = nullptr;
-    std::memcpy(&row, packed + i * sizeof row, sizeof row);
-    rows.AtInsert(rows.Count(), row);
-    if (stopped(i))
-      return false;
-  }
-  return true;
-}
-
-// Reads the lines of fd into rows. Rows go straight into the collection
-// while they come in ascending order, as the program writes them; from the
-// first row out of order on, each row whose file-name field is new is kept,
-// the repeats refused as they come, and the kept rows are sorted once at
-// the end. Memory thus follows the rows kept, whatever the count of lines.
-// notes receives what was left out; error the reason of a failed read.
-LineReader::Result ReadRows(ReadProgress& files,
-                            int fd,
-                            off_t size,
-                            FileOrderCollection& rows,
-                            CatalogReadNotes& notes,
-                            int& error) {
-  LineReader reader(files, fd, size);
-  std::optional<DistinctFileFields> gathered;
-  const char* last = nullptr;
-  std::string_view line;
-  LineReader::Result result;
-  // Counted here, not in notes, so that they stay in registers.
-  uint64_t offered = 0;
-  uint64_t nulLines = 0;
-  uint64_t cut = 0;
-  uint64_t notRows = 0;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (!HoldsText(line)) {
-      nulLines += line.empty() ? 0 : 1;
-      continue;
-    }
-    ++offered;
-    cut += reader.LineCut() ? 1 : 0;
-    if (!gathered) {
-      const int order =
-          last == nullptr ? 1 : CompareFileFields(line, StrOf(last));
-      if (order == 0)  // a repeat of the row before: the first one stays
-        continue;
-      if (order > 0) {
-        if (rows.Count() == std::numeric_limits<int32_t>::max())
-          throw std::bad_alloc();  // more rows than a collection indexes
-        char* row = rows.NewRow(line);
-        rows.AtInsert(rows.Count(), row);
-        notRows += IsRowForm(line) ? 0 : 1;
-        last = row;
-        continue;
-      }
-      std::vector<char*> inOrder;
-      inOrder.reserve(static_cast<std::size_t>(rows.Count()));
-      rows.ForEach([&](char* r) { inOrder.push_back(r); });
-      rows.DeleteAll();
-      gathered.emplace(std::move(inOrder), [&rows](std::string_view text) {
-        return rows.NewRow(text);
-      });
-    }
-    gathered->Offer(line);
-  }
-  // A sort the user stopped leaves reading cancelled, which the caller
-  // looks at.
-  if (gathered && !AppendSorted(gathered->TakeRows(), rows, notRows, files))
-    return result;
-  notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
-  notes.LinesCut = cut;
-  notes.NulLinesSkipped = nulLines;
-  notes.NotRows = notRows;
-  notes.TextAfterCtrlZ = reader.TextAfterCtrlZ();
-  error = reader.Error();
-  return result;
-}
-
 
 }  // namespace
 
@@ -159,11 +47,11 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
   }
   ReadProgress reading(context.Files, context.Progress,
                        static_cast<uint64_t>(size));
-  LineReader::Result result = LineReader::Result::End;
+  bool readWhole = true;
   bool outOfMemory = false;
   int error = 0;
   try {
-    result = ReadRows(reading, fd, size, *rows, found, error);
+    readWhole = LoadRows(reading, fd, size, *rows, found, error);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -180,7 +68,7 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
          {}});
     return std::make_unique<FileOrderCollection>();
   }
-  if (result == LineReader::Result::Error) {
+  if (!readWhole) {
     context.Failures.Report(
         {std::string(kReadErrorText), fileName, ErrorText(error), {}});
   }

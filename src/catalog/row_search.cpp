@@ -128,18 +128,10 @@ Shown ShownNameOf(std::string_view row) {
 }
 
 
-// A row's file-name field as integers, in the order of the fields.
-struct Field {
-  uint64_t Prefix;
-  uint32_t Tail;
-  uint32_t Length;
-  auto operator<=>(const Field&) const = default;
-};
+using Field = FileFieldKey;
 
 Field FieldOf(std::string_view row) {
-  const FileSortKey key = FileSortKeyOf(row, 0);
-  return {key.Prefix, key.Tail,
-          static_cast<uint32_t>(std::min(row.size(), kFileFieldWidth))};
+  return FileFieldKeyOf(row);
 }
 
 // The file-name fields met so far, to tell a repeat. While they come in

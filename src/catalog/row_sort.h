@@ -5,10 +5,12 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The finaliser of splitmix64: every input bit reaches every output bit.
@@ -30,92 +32,39 @@ int CompareFileFields(std::string_view row1, std::string_view row2);
 // field, compared as one text.
 int CompareMapKeys(std::string_view row1, std::string_view row2);
 
-// A row's file-name field as integers: bytes 1-8 and 9-12, big-endian,
-// missing bytes as 0, and where the row came in. Fields that differ only in
-// trailing NUL bytes tie on both integers; their lengths decide.
-struct FileSortKey {
-  uint64_t Prefix;
-  uint32_t Tail;
-  uint32_t Index;  // the row's place in the order rows came in
+// A row's file-name field as integers, ordered as the fields are: bytes
+// 1-8 and 9-12 big-endian, missing bytes as 0, then the field's length,
+// which tells apart fields that differ only in trailing NUL bytes.
+struct FileFieldKey {
+  uint64_t Prefix = 0;
+  uint32_t Tail = 0;
+  uint32_t Length = 0;
+
+  auto operator<=>(const FileFieldKey&) const = default;
 };
 
-FileSortKey FileSortKeyOf(std::string_view row, uint32_t index);
-
-// Sorts keys into the order of their rows' file-name fields (rows are the
-// counted strings by Index); rows of equal fields keep the order they came
-// in, so the first of them comes first. goOn, when given, is asked now and
-// then (every few thousand keys moved, and between the sorts of the
-// buckets) whether to go on; false when it said stop, the keys then in no
-// order to rely on.
-bool SortByFileField(std::vector<FileSortKey>& keys,
-                     const std::vector<char*>& rows,
-                     const std::function<bool()>& goOn = {});
-
-// The rows of a catalog read out of order, no two with equal file-name
-// fields, in the order they came: a line whose field came before is refused
-// as it comes, so that memory follows the rows kept, not the lines read.
-// Rows are found again through a hash table of 32-bit slots, each the row's
-// place among the rows and, above it, bits of the row's hash that settle
-// most probes without a look at the row. The table follows the count of
-// rows, never the size of the file. Lines are settled a few calls after
-// they are offered, their slots fetched from memory meanwhile: the table
-// is too large for the caches, and one probe at a time would wait on each.
-class DistinctFileFields {
- public:
-  // Makes the counted copy of a line that is to be kept.
-  using MakeRow = std::function<char*(std::string_view)>;
-
-  // Starts with rows, whose file-name fields are distinct.
-  DistinctFileFields(std::vector<char*> rows, MakeRow make);
-
-  // Keeps make(line) unless a row with line's file-name field is held or
-  // was offered before.
-  void Offer(std::string_view line);
-  // The rows kept, in the order they came, once every line offered is
-  // settled; the table goes first, so that what follows has its memory.
-  std::vector<char*> TakeRows();
-
- private:
-  // A line offered is settled kAhead offers later. kPeekAt offers after it
-  // came, its home slot is in the caches and tells which row may hold its
-  // field; kFetchAt offers after it, that row's place has come too and the
-  // row itself is fetched.
-  static constexpr std::size_t kAhead = 32;
-  static constexpr std::size_t kPeekAt = 12;
-  static constexpr std::size_t kFetchAt = 22;
-
-  struct Pending {
-    uint64_t Hash;
-    uint32_t Candidate;  // place + 1 of a row that may match; 0 for none
-    std::size_t Length;
-    char Text[255];
+inline FileFieldKey FileFieldKeyOf(std::string_view row) {
+  const auto bigEndian = [](const char* bytes) {
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&tail, bytes + sizeof head, sizeof tail);
+    if constexpr (std::endian::native == std::endian::little) {
+      head = __builtin_bswap64(head);
+      tail = __builtin_bswap32(tail);
+    }
+    return std::pair{head, tail};
   };
-
-  std::string_view TextOf(const Pending& line) const {
-    return {line.Text, line.Length};
+  constexpr uint32_t kWidth = 12;  // of the file-name field
+  if (row.size() >= kWidth) {
+    const auto [head, tail] = bigEndian(row.data());
+    return {head, tail, kWidth};
   }
-  void Peek(Pending& line) const;
-  void Fetch(const Pending& line) const;
-  // Whether a row with line's field is held; slot receives where the
-  // probe ended.
-  bool Find(const Pending& line, std::size_t& slot) const;
-  void Settle(const Pending& line);
-  std::size_t HomeOf(uint64_t hash) const { return hash >> (64 - bits_); }
-  // A table of 2^bits empty slots, every row placed in it again.
-  void Rebuild(unsigned bits);
-  uint64_t HashOf(std::string_view row) const;
-  uint32_t TagOf(uint64_t hash) const;
-
-  MakeRow make_;
-  std::vector<char*> rows_;
-  std::vector<uint32_t> slots_;  // 0 for an empty slot
-  unsigned bits_ = 0;            // slots_ has 2^bits_ slots
-  // Different for every read, so that no file can be made whose fields
-  // all land on one slot.
-  uint64_t seed_;
-  std::array<Pending, kAhead> pending_;
-  std::size_t offered_ = 0;  // lines offered, settled but for the last few
-};
+  char padded[kWidth] = {};
+  std::memcpy(padded, row.data(), row.size());
+  const auto [head, tail] = bigEndian(padded);
+  return {head, tail, static_cast<uint32_t>(row.size())};
+}
 
 // Calls action(row) for every row of rows in order, fetching each row's
 // memory a few rows ahead of its turn: rows read out of order lie scattered.

@@ -32,3 +32,11 @@ char* RowStore::NewRow(std::string_view row) {
 void RowStore::Release(char* row) {
   released_[static_cast<unsigned char>(row[0])].push_back(row);
 }
+
+void RowStore::Adopt(std::unique_ptr<char[]> block) {
+  if (block == nullptr)
+    return;
+  // Before the newest chunk, which NewRow goes on filling.
+  const auto at = chunks_.empty() ? chunks_.end() : chunks_.end() - 1;
+  chunks_.insert(at, std::move(block));
+}

@@ -18,8 +18,10 @@ class RowStore {
 
   // A counted copy of row (its first 255 bytes), owned by the store.
   char* NewRow(std::string_view row);
-  // Gives a row made by NewRow back for reuse.
+  // Gives a row made by NewRow, or one in a block adopted, back for reuse.
   void Release(char* row);
+  // Takes block, which holds rows made elsewhere, to free with the store.
+  void Adopt(std::unique_ptr<char[]> block);
 
  private:
   // Chunks start small, for the many small catalogs, and double up to the

@@ -196,8 +196,10 @@ TEST_F(CatalogFileTest, AMissingFileIsANewCatalogWhatIsNoFileIsRefused) {
 }
 
 TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
+  // Large enough to take several reads.
+  constexpr int kRows = 200000;
   std::string bytes;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < kRows; ++i) {
     char row[32];
     std::snprintf(row, sizeof row, "F%07d TXT A01\r\n", i);
     bytes += row;
@@ -205,7 +207,7 @@ TEST_F(CatalogFileTest, AReadFailureIsReportedAndKeepsTheRowsBeforeIt) {
   files.Fail(FaultyFiles::kRead, 2, EIO);
   const Rows rows = Read(bytes);
   EXPECT_GT(rows.size(), 0u);
-  EXPECT_LT(rows.size(), 10000u);
+  EXPECT_LT(rows.size(), static_cast<std::size_t>(kRows));
   EXPECT_EQ(rows.front(), "F0000000 TXT A01");
   EXPECT_EQ(sink.messages, Rows{"\x03"
                                 "Error reading file\r\r\x03" +

@@ -1,0 +1,43 @@
+// Reading a catalog file's rows into file-name order on every core the
+// program may use. The file is read in chunks; each chunk's lines are
+// split, sorted by file-name field and rid of repeats on a thread of its
+// own while the next chunk is read, and the sorted chunks are merged at
+// the end, again on several threads, each taking one range of file names.
+// The rows of a chunk read in order (as the program writes them) stay where
+// they were read; those of a chunk read out of order are packed in
+// file-name order, so that walks and saves go through memory in order.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+#include "catalog/catalog_collections.h"
+#include "catalog/catalog_file.h"
+#include "catalog/file_failure.h"
+
+struct RowLoadOptions {
+  // The threads that sort and merge; 0 for as many as there are processors
+  // to run on, fewer for a small file.
+  int Threads = 0;
+  // The bytes a chunk reads; 0 to choose from the file's size and the
+  // threads.
+  std::size_t ChunkBytes = 0;
+};
+
+// Reads the lines of fd, a regular file of size bytes, into rows, an empty
+// collection: the rows sorted by file-name field, the first of equal fields
+// kept, as inserting the lines one by one would give. notes receives what
+// the read left out. False when a read failed: rows then hold the lines
+// read before it, and error its errno. A read that files' progress stopped
+// leaves files.Cancelled() true and rows to be thrown away. Memory follows
+// the rows kept, plus a chunk for each thread at work. Throws
+// std::bad_alloc when memory runs out, or the rows are more than a
+// collection indexes.
+bool LoadRows(ReadProgress& files,
+              int fd,
+              off_t size,
+              FileOrderCollection& rows,
+              CatalogReadNotes& notes,
+              int& error,
+              const RowLoadOptions& options = {});

@@ -1,0 +1,31 @@
+#include "platform/processors.h"
+
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include <algorithm>
+#include <thread>
+
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void AdviseHugePages(void* start, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto from = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) &
+                    ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(start) + size) & ~(kHugePage - 1);
+  if (to > from)
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)size;
+#endif
+}

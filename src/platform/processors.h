@@ -1,0 +1,16 @@
+// The processors the program may run on, and the memory it fills.
+#pragma once
+
+#include <cstddef>
+
+// How many processors this process may run on: those of its affinity mask
+// (taskset, a container's CPU set), or those of the machine when the
+// system does not tell; at least 1.
+int UsableProcessors();
+
+// Asks the system to back the size bytes at start with huge pages where
+// it can (the whole 2 MiB pages inside them), so that filling a large
+// buffer takes a few page faults instead of thousands. Only advice: it
+// changes nothing else, and does nothing where the system has no such
+// pages.
+void AdviseHugePages(void* start, std::size_t size);
