@@ -174,31 +174,17 @@ void CatalogApp::UpdateCommands() {
 }
 
 void CatalogApp::Idle() {
-  // Whatever changed since the last idle moment, the focus, a window's
-  // rows or its order, the commands follow the window in front now.
+  // Catalogs whose reads are done take in their rows; then, whatever
+  // changed since the last idle moment, the focus, a window's rows or its
+  // order, the commands follow the window in front now.
+  if (Desktop != nullptr) {
+    Desktop->ForEach([](TView* view) {
+      if (auto* window = dynamic_cast<CatalogWindow*>(view))
+        window->PollRead();
+    });
+  }
   UpdateCommands();
   TApplication::Idle();
-  BuildPendingMapOrders();
-}
-
-void CatalogApp::BuildPendingMapOrders() {
-  if (Desktop == nullptr)
-    return;
-  // Only the windows that show are looked at, so that an idle moment costs
-  // what is on screen, not the count of windows behind.
-  std::vector<CatalogWindow*> pending;
-  for (TView* view : Desktop->ShownSubViews()) {
-    auto* window = dynamic_cast<CatalogWindow*>(view);
-    if (window != nullptr && window->Document().MapOrderPending())
-      pending.push_back(window);
-  }
-  if (pending.empty())
-    return;
-  // The rows just read go on screen first; their map order comes while
-  // the user looks at them.
-  FlushScreen();
-  for (CatalogWindow* window : pending)
-    window->MapOrder();
 }
 
 void CatalogApp::HandleEvent(TEvent& event) {
@@ -260,9 +246,11 @@ void CatalogApp::FindInCatalogs() {
   // The open catalogs as they stand now, unsaved changes and all.
   std::vector<FoundRow> found;
   Desktop->ForEach([&](TView* view) {
-    if (const auto* window = dynamic_cast<const CatalogWindow*>(view))
+    if (auto* window = dynamic_cast<CatalogWindow*>(view)) {
+      window->AwaitRows();
       FindInRows(pattern, window->FileName(), window->Rows(),
                  window->MapList(), found);
+    }
   });
   if ((rec.Where & kAlsoDirectory) != 0)
     FindInCatalogFiles(pattern, GetCounted(rec.Directory),

@@ -86,10 +86,6 @@ class CatalogApp : public TApplication {
   int16_t WindowCount = 0;
 
  private:
-  // Builds the map order of each catalog read since the last idle moment,
-  // once the screen shows it: of the windows that show, so that a window
-  // covered whole makes it when it comes into view or is asked for it.
-  void BuildPendingMapOrders();
   // Enables the window commands while a catalog window exists, and the
   // entry and map list commands that the current one can carry out; the
   // set stays as it is while a dialog runs.

@@ -1,10 +1,15 @@
 #include "catalog/catalog.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <system_error>
 
 #include "catalog/catalog_entry.h"
 #include "catalog/map_list_file.h"
@@ -74,9 +79,22 @@ Catalog::Catalog()
     : rows_(std::make_unique<FileOrderCollection>()),
       maps_(std::make_unique<MapList>()) {}
 
-void Catalog::Clear() {
+Catalog::~Catalog() {
+  DropMapOrder();
+}
+
+void Catalog::DropMapOrder() {
+  if (makingMapOrder_.valid())
+    makingMapOrder_.wait();
+  makingMapOrder_ = {};
   mapOrder_.DeleteAll();
   mapOrderPending_ = false;
+}
+
+void Catalog::Clear() {
+  loading_.reset();  // stops the read and waits for it
+  knownHead_ = -1;
+  DropMapOrder();
   rows_ = std::make_unique<FileOrderCollection>();
   maps_ = std::make_unique<MapList>();
   fileName_.clear();
@@ -117,11 +135,19 @@ void Catalog::Rename(const std::string& name) {
 }
 
 const MapOrderCollection& Catalog::MapOrder() const {
+  SettleMapOrder();
+  return mapOrder_;
+}
+
+void Catalog::SettleMapOrder() const {
+  if (makingMapOrder_.valid()) {
+    mapOrderPending_ = false;
+    makingMapOrder_.get();  // a lack of memory on the thread is thrown here
+  }
   if (mapOrderPending_) {
     RebuildMapOrder(rows_.get(), mapOrder_);
     mapOrderPending_ = false;
   }
-  return mapOrder_;
 }
 
 void Catalog::SetMaps(std::unique_ptr<MapList> maps) {
@@ -132,6 +158,20 @@ void Catalog::RowsReplaced() {
   // Nothing may point at the old rows until the map order is built again.
   mapOrder_.DeleteAll();
   mapOrderPending_ = rows_->Count() > 0;
+  // Small catalogs get theirs at once; a thread costs more than the sort.
+  constexpr int32_t kRowsForAThread = 1 << 14;
+  if (rows_->Count() < kRowsForAThread) {
+    SettleMapOrder();
+    return;
+  }
+  try {
+    // Until it is done, the rows are only read: every change waits for it.
+    makingMapOrder_ = std::async(std::launch::async, [this] {
+      RebuildMapOrder(rows_.get(), mapOrder_);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: made when first asked for.
+  }
 }
 
 const char* Catalog::At(uint8_t order, int32_t index) const {
@@ -300,6 +340,8 @@ StepFocus Catalog::Apply(const Step& step, bool back) {
 
 void Catalog::ChangeRows(const std::vector<std::string_view>& out,
                          const std::vector<std::string_view>& in) {
+  assert(!Loading() && "a catalog being read takes no change");
+  SettleMapOrder();
   CheckOrders("before a change");
   const std::size_t moved = out.size() + in.size();
   if (moved <= kFewRows || moved * 32 < static_cast<std::size_t>(Count())) {
@@ -307,8 +349,7 @@ void Catalog::ChangeRows(const std::vector<std::string_view>& out,
       int32_t index = 0;
       if (!SearchFileField(row, index))
         continue;
-      if (!mapOrderPending_)
-        mapOrder_.Delete(rows_->At(index));
+      mapOrder_.Delete(rows_->At(index));
       Account(StrOf(rows_->At(index)), false);
       rows_->AtFree(index);
     }
@@ -319,9 +360,7 @@ void Catalog::ChangeRows(const std::vector<std::string_view>& out,
       char* p = rows_->NewRow(row);
       rows_->AtInsert(index, p);
       Account(row, true);
-      // A map order still to be built gets the row then.
-      if (!mapOrderPending_)
-        mapOrder_.Insert(p);
+      mapOrder_.Insert(p);
     }
     CheckOrders("after a change");
     return;
@@ -427,6 +466,117 @@ bool Catalog::Read(const std::string& name,
   return true;
 }
 
+Catalog::ReadStart Catalog::StartRead(const std::string& name,
+                                     const FileContext& context,
+                                     CatalogReadNotes& notes) {
+  // Smaller files are read before a window shows them: it takes less time
+  // than a screen takes to come.
+  constexpr off_t kBackgroundBytes = off_t{4} << 20;
+  // As many rows of each end as the tallest window shows, and then some.
+  constexpr std::size_t kFirstRows = 512;
+  const auto readNow = [&] {
+    return Read(name, context, notes) ? ReadStart::Read : ReadStart::Failed;
+  };
+  struct stat info {};
+  if (context.Files.Stat(name, info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < kBackgroundBytes)
+    return readNow();
+  Clear();
+  notes = {};
+  // Taken before the read, so that a write by someone else while it runs
+  // counts as a change.
+  const FileState state = StateOf(context.Files, name);
+  off_t size = 0;
+  const int fd = OpenRegularFile(context.Files, name, size);
+  if (fd < 0)
+    return readNow();  // which tells why
+  try {
+    loading_ = std::make_unique<BackgroundRead>(context.Files, name, fd, size,
+                                                kFirstRows);
+  } catch (const std::system_error&) {
+    context.Files.Close(fd);
+    return readNow();
+  }
+  fileName_ = name;
+  onDisk_ = state;
+  return ReadStart::Loading;
+}
+
+bool Catalog::ReadDone() const {
+  return loading_ == nullptr ||
+         loading_->Now() == BackgroundRead::Stage::Done;
+}
+
+bool Catalog::AwaitRead(bool firstRows, const ProgressFunction& progress) {
+  if (loading_ == nullptr)
+    return true;
+  constexpr std::chrono::milliseconds kStep{20};
+  const BackgroundRead::Stage past = firstRows
+                                         ? BackgroundRead::Stage::Picking
+                                         : BackgroundRead::Stage::FirstRows;
+  while (loading_->Now() <= past) {
+    if (progress && !progress(loading_->Done(), loading_->Total())) {
+      loading_->Stop();
+      return false;
+    }
+    loading_->WaitPast(past, kStep);
+  }
+  return true;
+}
+
+void Catalog::ShowFirstRows() {
+  const FirstRows& first = loading_->First();
+  auto rows = std::make_unique<FileOrderCollection>();
+  for (const std::vector<std::string>* part : {&first.Head, &first.Tail}) {
+    for (const std::string& row : *part) {
+      char* item = rows->NewRow(row);
+      const int32_t before = rows->Count();
+      rows->Insert(item);
+      if (rows->Count() == before)
+        rows->DisposeRow(item);  // the head and the tail met
+    }
+  }
+  const auto head = static_cast<int32_t>(first.Head.size());
+  // Head and tail that do not meet leave rows between them unknown.
+  knownHead_ = rows->Count() == head + static_cast<int32_t>(first.Tail.size()) &&
+                       !first.Tail.empty() &&
+                       CompareFileFields(first.Head.back(), first.Tail.front()) < 0
+                   ? head
+                   : -1;
+  DropMapOrder();
+  rows_ = std::move(rows);
+  RowsReplaced();
+}
+
+bool Catalog::FinishRead(const FileContext& context, CatalogReadNotes& notes) {
+  if (loading_ == nullptr)
+    return true;
+  while (loading_->WaitPast(BackgroundRead::Stage::FirstRows,
+                            std::chrono::seconds(1)) !=
+         BackgroundRead::Stage::Done) {
+  }
+  BackgroundRead::Result result = loading_->TakeResult();
+  loading_.reset();
+  knownHead_ = -1;
+  NoticeEmptied failures(context.Failures);
+  for (const FileFailure& failure : result.Failures)
+    failures.Report(failure);
+  DropMapOrder();
+  rows_ = result.Rows != nullptr ? std::move(result.Rows)
+                                 : std::make_unique<FileOrderCollection>();
+  notes = result.Notes;
+  if (failures.Emptied) {
+    rows_ = std::make_unique<FileOrderCollection>();
+    fileName_.clear();
+    onDisk_ = {};
+    notes = {};
+    return false;
+  }
+  RowsReplaced();
+  leftOnRead_ = notes.LeftOut() ? notes : CatalogReadNotes{};
+  return true;
+}
+
 void Catalog::ReadMaps(const FileContext& context) {
   SetMaps(ReadMapListFile(fileName_, context));
 }
@@ -477,6 +627,7 @@ bool Catalog::Revert(const FileContext& context, CatalogReadNotes& notes) {
   for (std::string_view row : in)
     AddRow(step, row);
   step.In = static_cast<uint32_t>(in.size());
+  SettleMapOrder();
   CheckOrders("before a revert");
   rows_ = std::move(fresh);
   RowsReplaced();
@@ -554,8 +705,7 @@ std::string Catalog::WriteRecoveryCopy(const std::vector<std::string>& dirs,
 }
 
 bool Catalog::OrdersAgree() const {
-  if (mapOrderPending_)
-    return mapOrder_.Count() == 0;
+  SettleMapOrder();
   if (mapOrder_.Count() != rows_->Count())
     return false;
 #ifdef NDEBUG

@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalog/background_read.h"
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_file.h"
 #include "catalog/file_failure.h"
@@ -53,6 +55,8 @@ class Catalog {
   Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
+  // Waits for the map order being made.
+  ~Catalog();
 
   // Back to an empty catalog without a name, nothing modified, no history.
   void Clear();
@@ -72,10 +76,11 @@ class Catalog {
   int32_t Count() const { return rows_->Count(); }
   // The rows in file-name order.
   const FileOrderCollection& Rows() const { return *rows_; }
-  // The rows in map order. A catalog just read gets it the first time it
-  // is asked for, so that its first rows can be shown sooner.
+  // The rows in map order. Once rows are read, or many change at once,
+  // the map order is made on a thread of its own, so that the rows in
+  // file-name order can be shown meanwhile; asking for it waits until it
+  // is made, and so does every change of the rows.
   const MapOrderCollection& MapOrder() const;
-  bool MapOrderPending() const { return mapOrderPending_; }
   // The map list, empty when the catalog has none.
   const MapList& Maps() const { return *maps_; }
   void SetMaps(std::unique_ptr<MapList> maps);
@@ -124,6 +129,37 @@ class Catalog {
   bool Read(const std::string& name,
             const FileContext& context,
             CatalogReadNotes& notes);
+  // How StartRead began.
+  enum class ReadStart { Failed, Read, Loading };
+  // Reads name as Read does or, when it is large enough that a window
+  // should show its first rows before the rest is read and sorted, starts
+  // reading it on a thread of its own (Loading): then, until FinishRead,
+  // the catalog is not modified, takes no change and writes no recovery
+  // copy, and its rows are none until AwaitRead says its first rows are
+  // known, then those (ShowFirstRows). Failures of the read wait for
+  // FinishRead.
+  ReadStart StartRead(const std::string& name,
+                      const FileContext& context,
+                      CatalogReadNotes& notes);
+  bool Loading() const { return loading_ != nullptr; }
+  // Whether the read that StartRead began is over: FinishRead waits for
+  // nothing.
+  bool ReadDone() const;
+  // Waits until the first rows are known (firstRows) or the read is over,
+  // telling progress (when given) how far it has come every few
+  // milliseconds; false, and the read stopped, when progress said stop.
+  bool AwaitRead(bool firstRows, const ProgressFunction& progress);
+  // The rows become the first rows known: those of the smallest file-name
+  // fields, then those of the largest. Once AwaitRead(true) returned true.
+  void ShowFirstRows();
+  // While loading, the count of rows that are the first of the file-name
+  // order; the rows after them are its last. -1 when the rows held are all
+  // the catalog's (or it is not loading).
+  int32_t KnownHead() const { return knownHead_; }
+  // Ends the read that StartRead began, waiting for it: the rows, the notes
+  // and the result as Read gives them; the failures go to context's sink.
+  bool FinishRead(const FileContext& context, CatalogReadNotes& notes);
+
   // Reads the map list beside the catalog file.
   void ReadMaps(const FileContext& context);
   // Reads the catalog's file again in place of the rows, as one step of
@@ -216,12 +252,21 @@ class Catalog {
   // The file-name search of row's file-name field: its place, or where it
   // would go.
   bool SearchFileField(std::string_view row, int32_t& index) const;
-  // The rows were replaced: the map order is due again.
+  // The rows were replaced: the map order is made again.
   void RowsReplaced();
+  // Waits for the map order being made, or makes it when no thread could.
+  void SettleMapOrder() const;
+  // Waits for the map order being made, whatever came of it, and empties it.
+  void DropMapOrder();
 
   std::unique_ptr<FileOrderCollection> rows_;
+  // The read that StartRead began, until FinishRead.
+  std::unique_ptr<BackgroundRead> loading_;
+  int32_t knownHead_ = -1;
   mutable MapOrderCollection mapOrder_;
+  // The map order is to be made (by the thread, when there is one).
   mutable bool mapOrderPending_ = false;
+  mutable std::future<void> makingMapOrder_;
   std::unique_ptr<MapList> maps_;
   std::string fileName_;
   FileState onDisk_;

@@ -32,8 +32,6 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
     const FileContext& context,
     CatalogReadNotes* notes) {
-  auto rows = std::make_unique<FileOrderCollection>();
-  CatalogReadNotes found;
   off_t size = 0;
   std::string whyNot;
   const int fd = OpenRegularFile(context.Files, fileName, size, &whyNot);
@@ -43,8 +41,19 @@ std::unique_ptr<FileOrderCollection> ReadCatalogFile(
       context.Failures.Report(
           {std::string(kOpenErrorText), fileName, whyNot, {}});
     }
-    return rows;
+    return std::make_unique<FileOrderCollection>();
   }
+  return ReadOpenCatalogFile(fileName, fd, size, context, notes);
+}
+
+std::unique_ptr<FileOrderCollection> ReadOpenCatalogFile(
+    const std::string& fileName,
+    int fd,
+    off_t size,
+    const FileContext& context,
+    CatalogReadNotes* notes) {
+  auto rows = std::make_unique<FileOrderCollection>();
+  CatalogReadNotes found;
   ReadProgress reading(context.Files, context.Progress,
                        static_cast<uint64_t>(size));
   bool readWhole = true;

@@ -2,6 +2,8 @@
 // file-name order.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,15 @@ struct CatalogReadNotes {
 // when given, receives what the read left out.
 std::unique_ptr<FileOrderCollection> ReadCatalogFile(
     const std::string& fileName,
+    const FileContext& context,
+    CatalogReadNotes* notes = nullptr);
+
+// Reads fd, the catalog file fileName open at its start, of size bytes, as
+// ReadCatalogFile does once it has opened the file; closes fd.
+std::unique_ptr<FileOrderCollection> ReadOpenCatalogFile(
+    const std::string& fileName,
+    int fd,
+    off_t size,
     const FileContext& context,
     CatalogReadNotes* notes = nullptr);
 

@@ -62,6 +62,9 @@ int ReadProgress::Fstat(int fd, struct stat& info) {
 off_t ReadProgress::SeekData(int fd, off_t offset) {
   return files_.SeekData(fd, offset);
 }
+off_t ReadProgress::Seek(int fd, off_t offset) {
+  return files_.Seek(fd, offset);
+}
 int ReadProgress::Stat(const std::string& path, struct stat& info) {
   return files_.Stat(path, info);
 }

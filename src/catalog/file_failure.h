@@ -80,6 +80,7 @@ class ReadProgress : public FileSystem {
   ssize_t Write(int fd, const void* buffer, std::size_t size) override;
   int Fstat(int fd, struct stat& info) override;
   off_t SeekData(int fd, off_t offset) override;
+  off_t Seek(int fd, off_t offset) override;
   int Stat(const std::string& path, struct stat& info) override;
   int Lstat(const std::string& path, struct stat& info) override;
   int Access(const std::string& path, int mode) override;

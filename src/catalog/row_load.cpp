@@ -821,3 +821,93 @@ bool LoadRows(ReadProgress& files,
   error = reader.Error();
   return !reader.Failed();
 }
+
+namespace {
+
+// The count rows of the smallest (or the largest) fields met so far, each
+// the first of its field, in file-name order.
+class Extremes {
+ public:
+  Extremes(std::size_t count, bool largest)
+      : count_(count), largest_(largest), slots_(count) {}
+
+  void Offer(const FieldKey& key, std::string_view row) {
+    // Whether a goes before b in the order kept: the way out is at the back.
+    const auto before = [this](const FieldKey& a, const FieldKey& b) {
+      return largest_ ? b < a : a < b;
+    };
+    if (count_ == 0 ||
+        (order_.size() == count_ && !before(key, slots_[order_.back()].Key)))
+      return;
+    const auto at = static_cast<std::size_t>(
+        std::partition_point(order_.begin(), order_.end(),
+                             [&](uint32_t slot) {
+                               return before(slots_[slot].Key, key);
+                             }) -
+        order_.begin());
+    if (at < order_.size() && slots_[order_[at]].Key == key)
+      return;  // the first of the field was met before and stays
+    uint32_t slot = static_cast<uint32_t>(order_.size());
+    if (order_.size() == count_) {
+      slot = order_.back();
+      order_.pop_back();
+    }
+    slots_[slot].Key = key;
+    slots_[slot].Row.assign(row);
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+  }
+
+  // The rows, in file-name order.
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (const uint32_t slot : order_)
+      rows.push_back(slots_[slot].Row);
+    if (largest_)
+      std::reverse(rows.begin(), rows.end());
+    return rows;
+  }
+
+ private:
+  struct Slot {
+    FieldKey Key;
+    std::string Row;
+  };
+  std::size_t count_;
+  bool largest_;
+  std::vector<Slot> slots_;
+  // The slots in the order kept; a deque, so that rows that come in order
+  // (or in reverse) go in and out at its ends.
+  std::deque<uint32_t> order_;
+};
+
+}  // namespace
+
+bool SelectFirstRows(FileSystem& files,
+                     int fd,
+                     off_t size,
+                     std::size_t count,
+                     const std::atomic<bool>& stop,
+                     FirstRows& rows) {
+  ChunkReader reader(files, fd, size, ChunkBytesFor(size, 1, {}));
+  Spares<ChunkBuffer> buffers;
+  Extremes head(count, false);
+  Extremes tail(count, true);
+  Chunk chunk;
+  while (!stop && reader.Next(chunk, buffers)) {
+    ForEachLineIn(chunk.Buffer.get() + 1, chunk.End - 1,
+                  [&](const char* text, std::size_t length) {
+                    const std::string_view row(text,
+                                               std::min(length, kMaxLine));
+                    if (!HoldsText(row))
+                      return;
+                    const FieldKey key = FileFieldKeyOf(row);
+                    head.Offer(key, row);
+                    tail.Offer(key, row);
+                  });
+    buffers.Give(
+        std::make_unique<ChunkBuffer>(ChunkBuffer{std::move(chunk.Buffer)}));
+  }
+  rows.Head = head.Rows();
+  rows.Tail = tail.Rows();
+  return !stop && !reader.Failed();
+}

@@ -10,7 +10,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "catalog/catalog_collections.h"
 #include "catalog/catalog_file.h"
@@ -41,3 +44,22 @@ bool LoadRows(ReadProgress& files,
               CatalogReadNotes& notes,
               int& error,
               const RowLoadOptions& options = {});
+
+// The rows a window shows first, as the whole read gives them: those of the
+// smallest file-name fields and those of the largest, at most a given
+// count of each, in file-name order. When the catalog holds no more rows
+// than the two, they overlap.
+struct FirstRows {
+  std::vector<std::string> Head;
+  std::vector<std::string> Tail;
+};
+
+// Picks the first rows of fd, a regular file of size bytes read from where
+// it stands, in one pass over its lines, in the memory of one chunk; false
+// when a read failed or stop was set.
+bool SelectFirstRows(FileSystem& files,
+                     int fd,
+                     off_t size,
+                     std::size_t count,
+                     const std::atomic<bool>& stop,
+                     FirstRows& rows);

@@ -34,6 +34,10 @@ int FileSystem::Fstat(int fd, struct stat& info) {
   return ::fstat(fd, &info);
 }
 
+off_t FileSystem::Seek(int fd, off_t offset) {
+  return ::lseek(fd, offset, SEEK_SET);
+}
+
 off_t FileSystem::SeekData(int fd, off_t offset) {
   return ::lseek(fd, offset, SEEK_DATA);
 }

@@ -23,6 +23,8 @@ class FileSystem {
   // NUL bytes), with fd moved there; -1 with ENXIO when only a hole
   // follows, or another errno when the system cannot tell.
   virtual off_t SeekData(int fd, off_t offset);
+  // lseek with SEEK_SET: fd moved to offset, which is returned.
+  virtual off_t Seek(int fd, off_t offset);
   virtual int Stat(const std::string& path, struct stat& info);
   virtual int Lstat(const std::string& path, struct stat& info);
   // access: 0 when the process may use path as mode asks (W_OK, ...).

@@ -13,6 +13,7 @@
 #include "views/entry_dialogs.h"
 
 void CatalogWindow::SelectItem(int32_t) {
+  AwaitRows();
   ChangeEntry();
 }
 

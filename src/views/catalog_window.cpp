@@ -132,9 +132,20 @@ void CatalogWindow::ReadMaps() {
 
 void CatalogWindow::ReadCatalog(const std::string& name) {
   CatalogReadNotes notes;
+  Catalog::ReadStart start = Catalog::ReadStart::Failed;
   const bool read = Reading(name, [&](const FileContext& context) {
-    return catalog_.Read(name, context, notes);
+    start = catalog_.StartRead(name, context, notes);
+    return start == Catalog::ReadStart::Read ||
+           (start == Catalog::ReadStart::Loading &&
+            catalog_.AwaitRead(true, context.Progress));
   });
+  if (start == Catalog::ReadStart::Loading) {
+    if (!read) {  // stopped before its first rows were known
+      FinishRead();
+      return;
+    }
+    catalog_.ShowFirstRows();
+  }
   // The boxes below run while the window shows the rows just read.
   RowsReplaced(catalog_.Count());
   if (!read)
@@ -145,8 +156,10 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
   SetTitle(DisplayName(name));
   DrawView();
   // A file that another tool wrote, or that is no catalog: what the rows
-  // leave out is said now, and asked about before a save replaces it.
-  TellReadNotes(name, notes);
+  // leave out is said now (or when a read that goes on is done), and asked
+  // about before a save replaces it.
+  if (!catalog_.Loading())
+    TellReadNotes(name, notes);
   // A save of this file that was cut short while it rewrote the file in
   // place left the earlier content beside it: say where, before a save of
   // the window can replace the file again.
@@ -169,6 +182,45 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
       Services.Host.MessageBox(text, mfWarning | mfOKButton);
     });
   }
+}
+
+void CatalogWindow::FinishRead() {
+  const std::string name = FileName();
+  std::string focused;
+  if (CurRow >= 0 && CurRow < catalog_.Count())
+    focused = StrOf(catalog_.At(Order, CurRow));
+  const int32_t line = CurRow - TopRow;
+  const int32_t left = LeftCol;
+  CatalogReadNotes notes;
+  const FileContext context{
+      Services.Files, holdBoxes_ ? heldFailures_ : Services.Failures,
+      Services.SpareDir};
+  const bool read = catalog_.FinishRead(context, notes);
+  RowsReplaced(catalog_.Count());
+  if (read && !focused.empty() && catalog_.Count() > 0) {
+    FocusItem(catalog_.PlaceOf(Order, focused));
+    TopRow = std::max(0, CurRow - line);
+    SetLeftCol(left);
+  }
+  UpdateTitle();
+  DrawView();
+  if (read)
+    TellReadNotes(name, notes);
+}
+
+void CatalogWindow::PollRead() {
+  if (catalog_.Loading() && catalog_.ReadDone())
+    FinishRead();
+}
+
+void CatalogWindow::AwaitRows() {
+  if (!catalog_.Loading())
+    return;
+  {
+    FileProgress reading(Services.Host, "Reading", FileName(), ProgressDelay);
+    catalog_.AwaitRead(false, reading.Function());
+  }
+  FinishRead();
 }
 
 void CatalogWindow::TellReadNotes(const std::string& name,
@@ -442,6 +494,7 @@ bool CatalogWindow::InsertRow(std::string_view row) {
 }
 
 void CatalogWindow::FocusRow(std::string_view row) {
+  AwaitRows();
   if (catalog_.Count() > 0)
     FocusItem(catalog_.PlaceOf(Order, row));
   DrawView();
@@ -489,6 +542,98 @@ TCommandSet CatalogWindow::EnabledCommands() const {
 }
 
 void CatalogWindow::HandleEvent(TEvent& event) {
+  if (catalog_.Loading()) {
+    if (NeedsAllRows(event)) {
+      AwaitRows();
+    } else if (catalog_.KnownHead() >= 0 && MovesFocus(event)) {
+      // Answered at once when it stays among the rows known, else after
+      // the read.
+      const TEvent asked = event;
+      const int32_t top = TopRow;
+      const int32_t row = CurRow;
+      HandleShown(event);
+      if (ShowsKnownRows())
+        return;
+      TopRow = top;
+      CurRow = row;
+      AwaitRows();
+      event = asked;
+    }
+  }
+  HandleShown(event);
+}
+
+bool CatalogWindow::NeedsAllRows(const TEvent& event) const {
+  switch (event.What) {
+    case evCommand:
+    case evBroadcast:
+      switch (event.Message.Command) {
+        case cmSaveCatalog:
+          return true;
+        case cmSaveCatalogAs:
+        case cmExportCatalog:
+        case cmAddEntry:
+        case cmAddFiles:
+        case cmChangeEntry:
+        case cmDeleteEntry:
+        case cmUndo:
+        case cmRedo:
+        case cmRevertCatalog:
+        case cmFindEntry:
+        case cmFindAgain:
+        case cmMapOrder:
+          return event.What == evCommand;
+        default:
+          return false;
+      }
+    case evMouseDown: {
+      // A press on a row shown focuses a row known; one on the scroll
+      // bars or the lower frame may lead anywhere.
+      const TPoint at = MakeLocal(event.Mouse.Where);
+      return at.y > 0 && (at.y >= Size.y - 1 || at.x <= 0 || at.x >= Size.x - 1);
+    }
+    default:
+      return false;
+  }
+}
+
+bool CatalogWindow::MovesFocus(const TEvent& event) {
+  if (event.What == evMouseWheel)
+    return true;
+  if (event.What != evKeyDown)
+    return false;
+  switch (event.KeyDown.Code) {
+    case kbUp:
+    case kbDown:
+    case kbPgUp:
+    case kbPgDn:
+    case kbHome:
+    case kbEnd:
+    case kbCtrlPgUp:
+    case kbCtrlPgDn:
+    case kbCtrlHome:
+    case kbCtrlEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CatalogWindow::ShowsKnownRows() const {
+  const int32_t head = catalog_.KnownHead();
+  if (!catalog_.Loading() || head < 0)
+    return true;
+  // Where the next draw puts the top row, to keep the focus on screen.
+  int32_t top = TopRow;
+  if (CurRow < top)
+    top = CurRow;
+  else if (CurRow > top + BottomLine)
+    top = CurRow - BottomLine;
+  const int32_t bottom = std::min(top + BottomLine, LastRow);
+  return bottom < head || top >= head;
+}
+
+void CatalogWindow::HandleShown(TEvent& event) {
   if (event.What == evKeyDown) {
     // Home and End go to the first and the last row, through the vertical
     // scroll bar.

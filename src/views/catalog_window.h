@@ -147,6 +147,15 @@ class CatalogWindow : public CollectionListWindow {
   // Shows the boxes that the read of a window loaded from a stream had to
   // show, once it is on the screen.
   void TellHeldBoxes();
+  // A large catalog is read on a thread of its own while the window shows
+  // its first rows (the first and the last of the file-name order): moves
+  // among those rows are answered at once, whatever needs the rest waits
+  // for the read, with its progress box after a while.
+  // Takes in the read's rows once it is done; for the idle moments.
+  void PollRead();
+  // Waits for the read to end and takes in its rows; Esc in the progress
+  // box stops it, as it stops any read.
+  void AwaitRows();
   // The services' RecoveryDirs form of the catalog's recovery copy; the
   // name written, or empty.
   std::string WriteRecoveryCopy(const std::string& fallbackName) const;
@@ -165,6 +174,17 @@ class CatalogWindow : public CollectionListWindow {
   // Reads the catalog file name and its map list, and says what the read
   // left out or found that is not a row.
   void ReadCatalog(const std::string& name);
+  // The read of the catalog is over: its rows in place of the first ones,
+  // the focus on the same row, and what the read has to tell.
+  void FinishRead();
+  // The window's own handling of event, as if all rows were there.
+  void HandleShown(TEvent& event);
+  // While the read goes on: whether event needs the rows that are not
+  // known yet, whatever it does; whether it moves among the rows.
+  bool NeedsAllRows(const TEvent& event) const;
+  static bool MovesFocus(const TEvent& event);
+  // Whether the rows shown and focused are among those known.
+  bool ShowsKnownRows() const;
   // read of the file name, with the progress box of long reads; its
   // result.
   bool Reading(const std::string& name,

@@ -332,7 +332,6 @@ TEST(Catalog, AReadThatGetsNoRowsLeavesTheCatalogWithoutAName) {
   EXPECT_EQ(catalog.FileName(), good);
   EXPECT_EQ(InOrder(catalog, kFileNameOrder),
             (Texts{Row("A", "TXT", "A02"), Row("B", "TXT", "A01")}));
-  EXPECT_TRUE(catalog.MapOrderPending()) << "made when first asked for";
   EXPECT_EQ(InOrder(catalog, kMapOrder),
             (Texts{Row("B", "TXT", "A01"), Row("A", "TXT", "A02")}));
   EXPECT_EQ(catalog.Maps().Count(), 1);
@@ -400,3 +399,95 @@ TEST(Catalog, RevertIsOneStepBackToTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalog file large enough to be read on a thread of its own: rows
+// shuffled, some repeated.
+std::string LargeFileBytes(Texts& distinct) {
+  std::mt19937 random(11);
+  std::string bytes;
+  std::map<std::string, std::string> first;
+  while (bytes.size() < (std::size_t{5} << 20)) {
+    const std::string name = "F" + std::to_string(random() % 250000);
+    const std::string row =
+        Row(name, "TXT", std::string(1, static_cast<char>('A' + random() % 26)) +
+                             std::to_string(10 + random() % 90));
+    first.emplace(name, row);
+    bytes += row + "\r\n";
+  }
+  distinct.clear();
+  for (const auto& [name, row] : first)
+    distinct.push_back(row);
+  std::sort(distinct.begin(), distinct.end(),
+            [](const std::string& a, const std::string& b) {
+              return a.substr(0, 12) < b.substr(0, 12);
+            });
+  return bytes;
+}
+
+}  // namespace
+
+// A large file shows its first rows, the first and the last of the
+// file-name order, while the rest is read; once finished, the catalog is
+// what a read gives, and both orders agree. Stopped, or cleared, the read
+// leaves nothing behind.
+TEST(Catalog, ALargeFileShowsItsFirstRowsWhileTheRestIsRead) {
+  TempDir dir;
+  RecordingSink sink;
+  FileContext context{SystemFiles(), sink, ""};
+  const std::string name = dir / "BIG.QVN";
+  Texts distinct;
+  WriteBytes(name, LargeFileBytes(distinct));
+
+  Catalog catalog;
+  CatalogReadNotes notes;
+  ASSERT_EQ(catalog.StartRead(name, context, notes),
+            Catalog::ReadStart::Loading);
+  EXPECT_FALSE(catalog.Modified());
+  ASSERT_TRUE(catalog.AwaitRead(true, {}));
+  catalog.ShowFirstRows();
+  ASSERT_EQ(catalog.KnownHead(), 512);
+  const Texts first = InOrder(catalog, kFileNameOrder);
+  ASSERT_EQ(first.size(), 1024u);
+  EXPECT_EQ(Texts(first.begin(), first.begin() + 512),
+            Texts(distinct.begin(), distinct.begin() + 512));
+  EXPECT_EQ(Texts(first.begin() + 512, first.end()),
+            Texts(distinct.end() - 512, distinct.end()));
+  ASSERT_TRUE(catalog.FinishRead(context, notes));
+  EXPECT_FALSE(catalog.Loading());
+  EXPECT_EQ(catalog.KnownHead(), -1);
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), distinct);
+  EXPECT_GT(notes.RepeatsDropped, 0u);
+  EXPECT_TRUE(catalog.OrdersAgree());
+  EXPECT_EQ(catalog.FileName(), name);
+  EXPECT_TRUE(sink.messages.empty());
+
+  // Stopped while it waits: no rows, no name, and no message.
+  ASSERT_EQ(catalog.StartRead(name, context, notes),
+            Catalog::ReadStart::Loading);
+  EXPECT_FALSE(catalog.AwaitRead(false, [](uint64_t, uint64_t) {
+    return false;
+  }));
+  EXPECT_FALSE(catalog.FinishRead(context, notes));
+  EXPECT_EQ(catalog.Count(), 0);
+  EXPECT_EQ(catalog.FileName(), "");
+  EXPECT_TRUE(sink.messages.empty());
+
+  // Cleared, or read again, while the read goes on.
+  ASSERT_EQ(catalog.StartRead(name, context, notes),
+            Catalog::ReadStart::Loading);
+  catalog.Clear();
+  EXPECT_FALSE(catalog.Loading());
+  EXPECT_EQ(catalog.Count(), 0);
+  ASSERT_EQ(catalog.StartRead(name, context, notes),
+            Catalog::ReadStart::Loading);
+  ASSERT_TRUE(catalog.Read(name, context, notes));
+  EXPECT_EQ(InOrder(catalog, kFileNameOrder), distinct);
+  // An edit right after a read of many rows waits for their map order.
+  const char* added = catalog.Insert(Row("A", "TXT", "Z99"));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(catalog.At(kMapOrder, catalog.IndexOf(kMapOrder, added)), added);
+  EXPECT_EQ(catalog.MapOrder().Count(), catalog.Count());
+  EXPECT_TRUE(catalog.OrdersAgree());
+}

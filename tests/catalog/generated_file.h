@@ -65,6 +65,12 @@ class GeneratedFile : public FileSystem {
       return FileSystem::SeekData(fd, offset);
     return offset;
   }
+  off_t Seek(int fd, off_t offset) override {
+    if (fd != kFd)
+      return FileSystem::Seek(fd, offset);
+    offset_ = offset;
+    return offset;
+  }
   ssize_t Read(int fd, void* buffer, std::size_t size) override {
     if (fd != kFd)
       return FileSystem::Read(fd, buffer, size);

@@ -129,27 +129,23 @@ struct CatalogFixture : ::testing::Test {
 
 // --- rows ---
 
-// A catalog just read shows its rows before its map order is made; the map
-// order comes when first asked for, and a catalog read again or cleared
-// drops the old one at once.
-TEST_F(CatalogFixture, TheMapOrderOfACatalogReadIsMadeWhenFirstAskedFor) {
+// A catalog read again or cleared drops the old map order at once and
+// gets the new one.
+TEST_F(CatalogFixture, AReadOrAClearGivesTheMapOrderOfTheNewRows) {
   CatalogWindow* w = Opened("CAT.QVN", {kDelta, kBeta, kGamma});
-  EXPECT_TRUE(w->Document().MapOrderPending());
   EXPECT_TRUE(w->Document().OrdersAgree());
   EXPECT_EQ(MapOrder(*w), (Texts{kBeta, kGamma, kDelta}));
-  EXPECT_FALSE(w->Document().MapOrderPending());
 
   WriteBytes(dir / "NEXT.QVN", FileBytes({kGamma}));
   w->OpenFile(dir / "NEXT.QVN");
-  EXPECT_TRUE(w->Document().MapOrderPending());
   EXPECT_TRUE(w->Document().OrdersAgree());
   w->ShowMapOrder();
   EXPECT_EQ(MapOrder(*w), (Texts{kGamma}));
   EXPECT_EQ(StrOf(w->CurrentRow()), kGamma);
 
   w->ClearCatalog();
-  EXPECT_FALSE(w->Document().MapOrderPending());
   EXPECT_TRUE(w->Document().OrdersAgree());
+  EXPECT_EQ(MapOrder(*w), Texts{});
 }
 
 TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
