@@ -187,6 +187,18 @@ void CatalogApp::Idle() {
   TApplication::Idle();
 }
 
+int CatalogApp::IdleWaitMs() const {
+  constexpr int kReadLooks = 10;
+  bool reading = false;
+  if (Desktop != nullptr) {
+    Desktop->ForEach([&](TView* view) {
+      const auto* window = dynamic_cast<const CatalogWindow*>(view);
+      reading = reading || (window != nullptr && window->Document().Loading());
+    });
+  }
+  return reading ? kReadLooks : TApplication::IdleWaitMs();
+}
+
 void CatalogApp::HandleEvent(TEvent& event) {
   TApplication::HandleEvent(event);
   if (event.What != evCommand)

@@ -47,6 +47,9 @@ class CatalogApp : public TApplication {
   // Enables the commands of the current window, then what every idle
   // moment does.
   void Idle() override;
+  // While a catalog is read on a thread of its own, the idle moments come
+  // often enough to take in its rows soon after the read ends.
+  int IdleWaitMs() const override;
   // SIGHUP, SIGTERM and SIGINT: the rows of every modified catalog go to a
   // recovery file beside it, before the program ends.
   void Terminated(int signal) override;

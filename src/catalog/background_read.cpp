@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file_paths.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void BackgroundRead::Run() {
     }
     changed_.notify_all();
   };
+  // The thread that answers keys and draws the first rows comes first.
+  LowerThreadPriority();
   Result result;
   bool open = true;  // fd is still to be closed here
   try {

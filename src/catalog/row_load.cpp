@@ -825,7 +825,8 @@ bool LoadRows(ReadProgress& files,
 namespace {
 
 // The count rows of the smallest (or the largest) fields met so far, each
-// the first of its field, in file-name order.
+// the first of its field, in file-name order. A row offered stays where it
+// was read, in the chunk, until Keep copies the rows held.
 class Extremes {
  public:
   Extremes(std::size_t count, bool largest)
@@ -839,29 +840,49 @@ class Extremes {
     if (count_ == 0 ||
         (order_.size() == count_ && !before(key, slots_[order_.back()].Key)))
       return;
-    const auto at = static_cast<std::size_t>(
-        std::partition_point(order_.begin(), order_.end(),
-                             [&](uint32_t slot) {
-                               return before(slots_[slot].Key, key);
-                             }) -
-        order_.begin());
-    if (at < order_.size() && slots_[order_[at]].Key == key)
-      return;  // the first of the field was met before and stays
+    // Rows read in order (or in reverse) come in at the front.
+    std::size_t at = 0;
+    if (!order_.empty() && !before(key, slots_[order_.front()].Key)) {
+      at = static_cast<std::size_t>(
+          std::partition_point(order_.begin(), order_.end(),
+                               [&](uint32_t slot) {
+                                 return before(slots_[slot].Key, key);
+                               }) -
+          order_.begin());
+      if (at < order_.size() && slots_[order_[at]].Key == key)
+        return;  // the first of the field was met before and stays
+    }
     uint32_t slot = static_cast<uint32_t>(order_.size());
     if (order_.size() == count_) {
       slot = order_.back();
       order_.pop_back();
     }
     slots_[slot].Key = key;
-    slots_[slot].Row.assign(row);
-    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+    slots_[slot].Row = row;
+    slots_[slot].Copied = false;
+    if (at == 0)
+      order_.push_front(slot);
+    else
+      order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+  }
+
+  // Copies the rows held, before the chunk they lie in is read over.
+  void Keep() {
+    for (const uint32_t slot : order_) {
+      Slot& s = slots_[slot];
+      if (!s.Copied) {
+        s.Copy.assign(s.Row);
+        s.Row = s.Copy;
+        s.Copied = true;
+      }
+    }
   }
 
   // The rows, in file-name order.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
     for (const uint32_t slot : order_)
-      rows.push_back(slots_[slot].Row);
+      rows.emplace_back(slots_[slot].Row);
     if (largest_)
       std::reverse(rows.begin(), rows.end());
     return rows;
@@ -870,7 +891,9 @@ class Extremes {
  private:
   struct Slot {
     FieldKey Key;
-    std::string Row;
+    std::string_view Row;  // in the chunk, or in Copy once copied
+    std::string Copy;
+    bool Copied = false;
   };
   std::size_t count_;
   bool largest_;
@@ -888,7 +911,8 @@ bool SelectFirstRows(FileSystem& files,
                      std::size_t count,
                      const std::atomic<bool>& stop,
                      FirstRows& rows) {
-  ChunkReader reader(files, fd, size, ChunkBytesFor(size, 1, {}));
+  // A chunk that stays in the caches: the pass only looks at each line.
+  ChunkReader reader(files, fd, size, kReadPiece);
   Spares<ChunkBuffer> buffers;
   Extremes head(count, false);
   Extremes tail(count, true);
@@ -904,6 +928,8 @@ bool SelectFirstRows(FileSystem& files,
                     head.Offer(key, row);
                     tail.Offer(key, row);
                   });
+    head.Keep();
+    tail.Keep();
     buffers.Give(
         std::make_unique<ChunkBuffer>(ChunkBuffer{std::move(chunk.Buffer)}));
   }

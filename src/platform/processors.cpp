@@ -2,10 +2,13 @@
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 int UsableProcessors() {
@@ -28,4 +31,15 @@ void AdviseHugePages(void* start, std::size_t size) {
   (void)start;
   (void)size;
 #endif
+}
+
+void LowerThreadPriority() {
+  // On Linux the nice value belongs to each thread, named by its id.
+  constexpr int kSteps = 5;
+  const auto self = static_cast<id_t>(gettid());
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, self);
+  if (now == -1 && errno != 0)
+    return;
+  setpriority(PRIO_PROCESS, self, std::min(now + kSteps, 19));
 }

@@ -14,3 +14,9 @@ int UsableProcessors();
 // changes nothing else, and does nothing where the system has no such
 // pages.
 void AdviseHugePages(void* start, std::size_t size);
+
+// Lowers the calling thread's scheduling priority (its nice value, by a
+// few steps), and so that of the threads it starts from then on: for work
+// done in the background, so that the thread that answers the user comes
+// first.
+void LowerThreadPriority();
