@@ -16,9 +16,13 @@
 
 #include <time.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,23 +70,25 @@ class NoFailures : public FailureSink {
   void Inform(const std::string&) override {}
 };
 
-// The rows of a catalog file as reading it leaves them: distinct names in
-// file-name order, map codes drawn from A00 to Z99.
-std::unique_ptr<FileOrderCollection> MakeRows(int32_t count) {
+// A catalog file of distinct names in file-name order, map codes drawn from
+// A00 to Z99, in dir; its name.
+std::string MakeCatalogFile(const std::string& dir, int32_t count) {
   RowRandom random(static_cast<uint64_t>(count));
   DistinctKeys distinct(static_cast<std::size_t>(count));
   std::vector<uint64_t> keys(static_cast<std::size_t>(count));
   for (uint64_t& key : keys)
     key = distinct.Next(random);
   std::sort(keys.begin(), keys.end());
-  auto rows = std::make_unique<FileOrderCollection>();
+  std::string bytes;
   char row[kRowWidth];
   for (const uint64_t key : keys) {
     FormatRow(key, random.Below(kMapCodeCount), row);
-    rows->AtInsert(rows->Count(),
-                   rows->NewRow(std::string_view(row, kRowWidth)));
+    bytes.append(row, kRowWidth);
+    bytes += "\r\n";
   }
-  return rows;
+  const std::string name = dir + "/ROWS" + std::to_string(count) + ".QVN";
+  std::ofstream(name, std::ios::binary) << bytes;
+  return name;
 }
 
 // A map list that describes every code, so that each row drawn looks its
@@ -109,14 +115,21 @@ constexpr int32_t kSizes[] = {1'000, 1'000'000};
 class Program {
  public:
   Program() {
+    char dir[] = "/tmp/qvn-window-bench.XXXXXX";
+    if (::mkdtemp(dir) == nullptr)
+      std::abort();
     for (const int32_t rows : kSizes) {
       auto* window = static_cast<CatalogWindow*>(app_.InsertWindow(
           std::make_unique<CatalogWindow>(TRect(0, 0, 80, 23), services_)));
-      window->NewList(MakeRows(rows));
+      const std::string file = MakeCatalogFile(dir, rows);
+      window->OpenFile(file);
+      window->AwaitRows();
+      std::filesystem::remove(file);
       window->SetMapList(MakeMapList());
       window->ResetState();
       windows_[rows] = window;
     }
+    std::filesystem::remove(dir);
   }
 
   // The window of rows rows, in front and focused.
@@ -277,6 +290,27 @@ void BM_FindAgainToTheEnd(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// The same after a row was added at the top, so that the rows no longer
+// lie in blocks of one size.
+void BM_FindAgainToTheEndAfterAnAdd(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  Program& program = TheProgram();
+  CatalogWindow& window = program.WindowOf(rows);
+  if (window.Rows().Count() == rows)
+    window.InsertRow("0        TXT A01");
+  const int32_t last = window.Rows().Count() - 1;
+  window.FindFileText = NameOf(window.Rows().At(last));
+  for (auto _ : state) {
+    window.FocusItem(0);
+    const double start = ThreadSeconds();
+    window.FindAgain();
+    state.SetIterationTime(ThreadSeconds() - start);
+  }
+  if (window.CurRow != last)
+    state.SkipWithError("Find again did not reach the last row");
+  state.counters["rows"] = rows;
+}
+
 void BothSizes(benchmark::internal::Benchmark* b) {
   for (const int32_t rows : kSizes)
     b->Arg(rows);
@@ -292,3 +326,4 @@ BENCHMARK(BM_End)->Apply(BothSizes);
 BENCHMARK(BM_SwitchOrder)->Apply(BothSizes);
 BENCHMARK(BM_Find)->Apply(BothSizes);
 BENCHMARK(BM_FindAgainToTheEnd)->Apply(BothSizes);
+BENCHMARK(BM_FindAgainToTheEndAfterAnAdd)->Apply(BothSizes);

@@ -422,11 +422,9 @@ int32_t Catalog::FindNext(uint8_t order,
   const TCollection<char>& rows =
       byMap ? static_cast<const TCollection<char>&>(MapOrder()) : *rows_;
   std::string_view (*field)(std::string_view) = byMap ? &MapField : &FileField;
-  for (int32_t i = std::max(after + 1, 0); i < rows.Count(); ++i) {
-    if (field(StrOf(rows.At(i))).starts_with(start))
-      return i;
-  }
-  return -1;
+  return rows.FirstFrom(after + 1, [&](const char* row) {
+    return field(StrOf(row)).starts_with(start);
+  });
 }
 
 bool Catalog::Begins(uint8_t order,

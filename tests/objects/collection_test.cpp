@@ -197,6 +197,22 @@ TEST(Collection, AtInsertAndAtDeleteKeepPositions) {
     EXPECT_EQ(c.At(i), model[i]);
   EXPECT_EQ(c.IndexOf(c.At(17)), 17);
   EXPECT_EQ(c.IndexOf(nullptr), -1);
+  // A walk from any index over blocks of many sizes finds what a look at
+  // each index finds.
+  for (const int32_t from : {-3, 0, 1, 500, 999, c.Count() - 1, c.Count()}) {
+    SCOPED_TRACE(from);
+    for (const char digit : {'7', '9'}) {
+      int32_t expected = -1;
+      for (int32_t i = std::max(from, 0); i < c.Count() && expected < 0; ++i) {
+        if (model[static_cast<std::size_t>(i)].back() == digit)
+          expected = i;
+      }
+      EXPECT_EQ(c.FirstFrom(from, [&](const char* s) {
+                  return std::string(s).back() == digit;
+                }),
+                expected);
+    }
+  }
 }
 
 }  // namespace

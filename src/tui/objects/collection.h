@@ -91,6 +91,25 @@ class TCollection {
     DeleteAll();
   }
 
+  // The index of the first item from index on for which test is true; -1
+  // when there is none. The walk goes through the blocks in order, never
+  // looking an index up again.
+  template <class Test>
+  int32_t FirstFrom(int32_t index, Test&& test) const {
+    if (index < 0)
+      index = 0;
+    if (index >= count_)
+      return -1;
+    auto [block, offset] = Locate(index);
+    for (; block < blocks_.size(); ++block, offset = 0) {
+      for (; offset < blocks_[block].size(); ++offset, ++index) {
+        if (test(blocks_[block][offset]))
+          return index;
+      }
+    }
+    return -1;
+  }
+
   // Calls action for every item in index order.
   template <class F>
   void ForEach(F&& action) const {
