@@ -1,14 +1,14 @@
 # Short commands over CMake. `make test` sets up, builds and runs every test:
 # the unit, end-to-end and xterm tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and short bounded runs of
-# the fuzz targets. `make check` is the quick loop after a change: the
+# AddressSanitizer and UndefinedBehaviorSanitizer, the catalog and view
+# tests under ThreadSanitizer, and short bounded runs of the fuzz targets. `make check` is the quick loop after a change: the
 # in-process tests (ctest label unit) of a Debug tree. `make run` needs only
 # the packages of the program itself.
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all setup setup-build build build-check build-asan build-fuzz run install \
-  check test test-build test-asan test-fuzz bench clean
+.PHONY: all setup setup-build build build-check build-asan build-tsan build-fuzz \
+  run install check test test-build test-asan test-tsan test-fuzz bench clean
 
 all: build
 
@@ -32,6 +32,15 @@ build-check: setup
 build-asan: setup
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON -DQVN_BENCH=OFF
 	$(CMAKE) --build build-asan -j $(JOBS)
+
+# ThreadSanitizer, for the threads that read catalogs and make their map
+# orders: only the tests that run them are built.
+TSAN_TESTS = catalog_tests views_tests
+
+build-tsan: setup
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DQVN_TSAN=ON -DQVN_TESTS=ON -DQVN_BENCH=OFF
+	$(CMAKE) --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 
 build-fuzz: setup
 	$(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -61,10 +70,15 @@ test-build: build
 test-asan: build-asan
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# A race found stops the test with a report and a failing status.
+test-tsan: build-tsan
+	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/catalog_tests
+	TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/views/views_tests
+
 test-fuzz: build-fuzz
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS)
 
-test: test-build test-asan test-fuzz
+test: test-build test-asan test-tsan test-fuzz
 
 # The benchmark table of the README: a Release build of its own (with the
 # tests' pseudo-terminal harness, which the screen benchmarks run on), then

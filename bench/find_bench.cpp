@@ -5,8 +5,10 @@
 // Makes ten catalog files of 100,000 rows and one of 1,000,000 in a
 // temporary directory, as the program saves them (sorted, each file name
 // once), and reads the large one into a Catalog. Then times, as the median
-// of N runs (9 by default), each pattern searched through the ten files
-// (FindInCatalogFile), through the open catalog (FindInRows), and
+// of N runs (9 by default; what a run found is let go of untimed), each
+// pattern searched through the ten files
+// (FindInCatalogFiles, on the processors it may run on), through the open
+// catalog (FindInRows), and
 // `LC_ALL=C grep -E -c` with the same search as a regular expression over
 // the ten files and over the large one, as a child process whose output
 // is read through a pipe (to /dev/null, grep would stop at the first
@@ -84,9 +86,15 @@ bool WriteCatalog(const std::string& path, uint32_t rows, uint64_t seed) {
 }
 
 // The median time of runs calls of work, in milliseconds.
-double MedianMs(int runs, const std::function<void()>& work) {
+// The median time of runs of work; before each, untimed, ready (when
+// given) clears what the run before found.
+double MedianMs(int runs,
+                const std::function<void()>& work,
+                const std::function<void()>& ready = {}) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
+    if (ready)
+      ready();
     const Clock::time_point start = Clock::now();
     work();
     times.push_back(
@@ -217,17 +225,21 @@ int main(int argc, char** argv) {
     const RowPattern pattern{search.Pattern, ""};
     std::vector<FoundRow> found;
     long long counts[2] = {};
-    PrintMedian(std::string("files-") + search.Name, MedianMs(runs, [&] {
-                  found.clear();
-                  for (const std::string& path : small)
-                    FindInCatalogFile(pattern, path, context, found);
-                }));
+    const auto clear = [&] { found.clear(); };
+    PrintMedian(std::string("files-") + search.Name,
+                MedianMs(
+                    runs,
+                    [&] { FindInCatalogFiles(pattern, small, context, found); },
+                    clear));
     counts[0] = static_cast<long long>(found.size());
-    PrintMedian(std::string("rows-") + search.Name, MedianMs(runs, [&] {
-                  found.clear();
-                  FindInRows(pattern, large, catalog.Rows(), catalog.Maps(),
-                             found);
-                }));
+    PrintMedian(std::string("rows-") + search.Name,
+                MedianMs(
+                    runs,
+                    [&] {
+                      FindInRows(pattern, large, catalog.Rows(),
+                                 catalog.Maps(), found);
+                    },
+                    clear));
     counts[1] = static_cast<long long>(found.size());
 
     for (int which = 0; which < 2; ++which) {

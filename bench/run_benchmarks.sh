@@ -299,7 +299,8 @@ done
 # The catalog window's own share of a key, in-process: drawing it after
 # the key, in the thread's CPU time.
 say "5. Search: a pattern over ten catalog files and an open catalog, against grep ..."
-"${one[@]}" "$bin/qvn-find-bench" --runs "$runs" >"$work/find.txt"
+# The files are searched on every core, as the program does; grep has one.
+"$bin/qvn-find-bench" --runs "$runs" >"$work/find.txt"
 for pattern in TXT A; do
   shown='*.TXT'
   [[ $pattern == A ]] && shown='A*'

@@ -301,23 +301,17 @@ void CatalogApp::FindInCatalogFiles(const RowPattern& pattern,
   int64_t unreadable = 0;
   const std::vector<std::string> catalogs =
       CatalogFilesIn(services_.Files, dir, recursive, unreadable);
-  Failures failures;
-  FileContext context{services_.Files, failures, services_.SpareDir};
-  FileProgress progress(host_, "Searching", dir, kProgressDelay);
-  bool stopped = false;
-  const uint64_t parts = catalogs.size() * 1000;
-  for (std::size_t i = 0; i < catalogs.size() && !stopped; ++i) {
-    const std::string& path = catalogs[i];
-    // A catalog open in a window was searched as the window holds it.
-    if (FindCatalogWindow(*Desktop, path, services_.Files) != nullptr)
-      continue;
-    context.Progress = [&](uint64_t done, uint64_t total) {
-      const uint64_t part = total == 0 ? 1000 : done * 1000 / total;
-      stopped = !progress.Update(path, i * 1000 + part, parts);
-      return !stopped;
-    };
-    FindInCatalogFile(pattern, path, context, found);
+  // A catalog open in a window was searched as the window holds it.
+  std::vector<std::string> closed;
+  for (const std::string& path : catalogs) {
+    if (FindCatalogWindow(*Desktop, path, services_.Files) == nullptr)
+      closed.push_back(path);
   }
+  Failures failures;
+  FileProgress progress(host_, "Searching", dir, kProgressDelay);
+  const FileContext context{services_.Files, failures, services_.SpareDir,
+                            progress.Function()};
+  ::FindInCatalogFiles(pattern, closed, context, found);
   if (failures.Count > 0 || unreadable > 0) {
     std::string text;
     if (failures.Count > 0) {

@@ -68,31 +68,26 @@ int RunFind(FileSystem& files,
   const RowPattern pattern{line.Pattern, map};
   const FileContext context{files, failures, {}};
   std::vector<FoundRow> found;
+  FindInCatalogFiles(pattern, catalogs, context, found);
   std::string out;
-  bool matched = false;
-  for (const std::string& catalog : catalogs) {
-    found.clear();
-    FindInCatalogFile(pattern, catalog, context, found);
-    matched = matched || !found.empty();
-    for (const FoundRow& row : found) {
-      out += row.Catalog;
-      out += '\t';
-      out += ShownFileName(row.Row);
-      out += '\t';
-      out += MapField(row.Row);
-      out += '\t';
-      out += row.Description;
-      out += '\n';
-      if (out.size() >= kOutPiece) {
-        if (!output.Out(out))
-          return 1;
-        out.clear();
-      }
+  for (const FoundRow& row : found) {
+    out += row.Catalog;
+    out += '\t';
+    out += ShownFileName(row.Row);
+    out += '\t';
+    out += MapField(row.Row);
+    out += '\t';
+    out += row.Description;
+    out += '\n';
+    if (out.size() >= kOutPiece) {
+      if (!output.Out(out))
+        return 1;
+      out.clear();
     }
   }
   if (!out.empty() && !output.Out(out))
     return 1;
-  return matched && !failures.Failed ? 0 : 1;
+  return !found.empty() && !failures.Failed ? 0 : 1;
 }
 
 int RunCsv(FileSystem& files,

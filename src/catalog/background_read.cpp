@@ -7,22 +7,6 @@
 #include "platform/file_paths.h"
 #include "platform/processors.h"
 
-namespace {
-
-// Failures kept to be told later, on the thread that shows them.
-class KeptFailures : public FailureSink {
- public:
-  explicit KeptFailures(std::vector<FileFailure>& kept) : kept_(kept) {}
-  void Report(const FileFailure& failure) override {
-    kept_.push_back(failure);
-  }
-  void Inform(const std::string&) override {}
-
- private:
-  std::vector<FileFailure>& kept_;
-};
-
-}  // namespace
 
 BackgroundRead::BackgroundRead(FileSystem& files,
                                std::string name,
@@ -87,7 +71,7 @@ void BackgroundRead::Run() {
       first_ = std::move(first);
     }
     enter(Stage::FirstRows);
-    KeptFailures failures(result.Failures);
+    FailureList failures;
     const FileContext context{
         files_, failures, {}, [this](uint64_t done, uint64_t) {
           done_ = static_cast<uint64_t>(size_) + done;
@@ -102,6 +86,7 @@ void BackgroundRead::Run() {
       result.Rows =
           ReadOpenCatalogFile(name_, fd_, size_, context, &result.Notes);
     }
+    result.Failures = std::move(failures.Kept);
   } catch (const std::bad_alloc&) {
     result = Result();
     result.Failures.push_back({std::string(kNoMemoryText), name_, {}, {}});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -36,6 +37,15 @@ class FailureSink {
   virtual ~FailureSink() = default;
   virtual void Report(const FileFailure& failure) = 0;
   virtual void Inform(const std::string& text) = 0;
+};
+
+// Failures kept in a list, to be told later (by the thread that shows
+// them, say); what is informed of is not kept.
+class FailureList : public FailureSink {
+ public:
+  void Report(const FileFailure& failure) override { Kept.push_back(failure); }
+  void Inform(const std::string&) override {}
+  std::vector<FileFailure> Kept;
 };
 
 // The message box text: the centred failure text, an empty line, the

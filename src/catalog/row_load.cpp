@@ -21,6 +21,7 @@
 #include "catalog/catalog_entry.h"
 #include "catalog/row_sort.h"
 #include "catalog/text_lines.h"
+#include "catalog/work_threads.h"
 #include "platform/processors.h"
 #include "tui/objects/counted_str.h"
 
@@ -42,7 +43,6 @@ constexpr std::size_t kLargestChunk = std::size_t{8} << 20;
 constexpr std::size_t kLeastLinesPerPiece = std::size_t{1} << 15;
 // Workers and waits look at the stop flag and ask progress this often.
 constexpr std::size_t kRowsBetweenLooks = std::size_t{1} << 14;
-constexpr std::chrono::milliseconds kWaitStep{20};
 // The most rows a collection indexes.
 constexpr std::size_t kMaxRows = std::numeric_limits<int32_t>::max();
 
@@ -465,76 +465,6 @@ Run SortChunk(Chunk chunk, LoadShared& shared) {
   return run;
 }
 
-// Work handed to other threads, at most a given number at once, their
-// results taken in the order handed out. With one thread, or when no
-// thread can be started, the work is done at once on the calling thread.
-// Whatever is still at work when it goes is told to stop and waited for.
-template <class Result>
-class Workers {
- public:
-  Workers(int threads, std::atomic<bool>& stop)
-      : threads_(static_cast<std::size_t>(threads)), stop_(stop) {}
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-  ~Workers() {
-    stop_ = true;
-    for (std::future<Result>& f : busy_) {
-      if (f.valid())
-        f.wait();
-    }
-  }
-
-  void Stop() { stop_ = true; }
-
-  // Hands out work; done receives the results that had to be waited for
-  // to make room, in order.
-  template <class Work, class Done>
-  void Add(Work work, Done&& done) {
-    auto shared = std::make_shared<Work>(std::move(work));
-    if (threads_ > 1) {
-      while (busy_.size() >= threads_)
-        done(TakeOldest());
-      try {
-        busy_.push_back(
-            std::async(std::launch::async, [shared] { return (*shared)(); }));
-        return;
-      } catch (const std::system_error&) {
-        threads_ = 1;  // no thread to be had: the rest is done here
-      }
-    }
-    while (!busy_.empty())
-      done(TakeOldest());
-    done((*shared)());
-  }
-
-  // Every result still to come, in order; while waiting, goOn is asked now
-  // and then whether to go on, and false stops the work.
-  template <class Done, class GoOn>
-  bool Finish(Done&& done, GoOn&& goOn) {
-    while (!busy_.empty()) {
-      while (busy_.front().wait_for(kWaitStep) != std::future_status::ready) {
-        if (!goOn()) {
-          Stop();
-          return false;
-        }
-      }
-      done(TakeOldest());
-    }
-    return true;
-  }
-
- private:
-  Result TakeOldest() {
-    std::future<Result> oldest = std::move(busy_.front());
-    busy_.pop_front();
-    return oldest.get();
-  }
-
-  std::size_t threads_;
-  std::deque<std::future<Result>> busy_;
-  std::atomic<bool>& stop_;
-};
-
 // The rows of runs in file-name order, into rows, merged on up to threads
 // threads; false when goOn said stop.
 template <class GoOn>
@@ -905,35 +835,56 @@ class Extremes {
 
 }  // namespace
 
-bool SelectFirstRows(FileSystem& files,
-                     int fd,
-                     off_t size,
-                     std::size_t count,
-                     const std::atomic<bool>& stop,
-                     FirstRows& rows) {
-  // A chunk that stays in the caches: the pass only looks at each line.
+bool ForEachLineOfFile(FileSystem& files,
+                       int fd,
+                       off_t size,
+                       const std::atomic<bool>& stop,
+                       const std::function<void(std::string_view)>& line,
+                       const std::function<void()>& chunkDone,
+                       int& error) {
+  // A chunk that stays in the caches: each line is only looked at.
   ChunkReader reader(files, fd, size, kReadPiece);
   Spares<ChunkBuffer> buffers;
-  Extremes head(count, false);
-  Extremes tail(count, true);
   Chunk chunk;
   while (!stop && reader.Next(chunk, buffers)) {
     ForEachLineIn(chunk.Buffer.get() + 1, chunk.End - 1,
                   [&](const char* text, std::size_t length) {
                     const std::string_view row(text,
                                                std::min(length, kMaxLine));
-                    if (!HoldsText(row))
-                      return;
-                    const FieldKey key = FileFieldKeyOf(row);
-                    head.Offer(key, row);
-                    tail.Offer(key, row);
+                    if (HoldsText(row))
+                      line(row);
                   });
-    head.Keep();
-    tail.Keep();
+    if (chunkDone)
+      chunkDone();
     buffers.Give(
         std::make_unique<ChunkBuffer>(ChunkBuffer{std::move(chunk.Buffer)}));
   }
+  error = reader.Error();
+  return !reader.Failed();
+}
+
+bool SelectFirstRows(FileSystem& files,
+                     int fd,
+                     off_t size,
+                     std::size_t count,
+                     const std::atomic<bool>& stop,
+                     FirstRows& rows) {
+  Extremes head(count, false);
+  Extremes tail(count, true);
+  int error = 0;
+  const bool read = ForEachLineOfFile(
+      files, fd, size, stop,
+      [&](std::string_view row) {
+        const FieldKey key = FileFieldKeyOf(row);
+        head.Offer(key, row);
+        tail.Offer(key, row);
+      },
+      [&] {
+        head.Keep();
+        tail.Keep();
+      },
+      error);
   rows.Head = head.Rows();
   rows.Tail = tail.Rows();
-  return !stop && !reader.Failed();
+  return read && !stop;
 }

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/catalog_collections.h"
@@ -44,6 +46,20 @@ bool LoadRows(ReadProgress& files,
               CatalogReadNotes& notes,
               int& error,
               const RowLoadOptions& options = {});
+
+// Calls line for each line of fd, a regular file of size bytes read from
+// where it stands, that holds text, cut to its first 255 bytes, as a read
+// of the catalog takes its lines, in the memory of one chunk; stops when
+// stop is set. The lines handed out stay good until chunkDone (when given)
+// is called, after the lines of each chunk. False when a read failed:
+// error receives its errno.
+bool ForEachLineOfFile(FileSystem& files,
+                       int fd,
+                       off_t size,
+                       const std::atomic<bool>& stop,
+                       const std::function<void(std::string_view)>& line,
+                       const std::function<void()>& chunkDone,
+                       int& error);
 
 // The rows a window shows first, as the whole read gives them: those of the
 // smallest file-name fields and those of the largest, at most a given

@@ -1,6 +1,9 @@
 #include "catalog/row_search.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -8,14 +11,18 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "catalog/catalog_entry.h"
 #include "catalog/entry_validity.h"
 #include "catalog/map_list_file.h"
+#include "catalog/row_load.h"
 #include "catalog/row_sort.h"
 #include "catalog/text_lines.h"
+#include "catalog/work_threads.h"
+#include "platform/processors.h"
 #include "platform/file_paths.h"
 #include "text/short_string.h"
 #include "tui/objects/counted_str.h"
@@ -198,25 +205,24 @@ class UnlessCancelled : public FailureSink {
 // to found with no description yet; error receives the reason of a failed
 // read. Only rows whose names match can repeat one that matches, so only
 // their fields are kept.
-LineReader::Result ScanLines(const RowMatcher& matcher,
-                             const std::string& path,
-                             FileSystem& files,
-                             int fd,
-                             off_t size,
-                             std::vector<FoundRow>& found,
-                             int& error) {
-  LineReader reader(files, fd, size);
+bool ScanLines(const RowMatcher& matcher,
+               const std::string& path,
+               FileSystem& files,
+               int fd,
+               off_t size,
+               std::vector<FoundRow>& found,
+               int& error) {
   SeenFields seen;
-  std::string_view line;
-  LineReader::Result result;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (!matcher.NameMatches(line) || !HoldsText(line) ||
-        seen.Repeat(FieldOf(line)) || !matcher.MapMatches(line))
-      continue;
-    found.push_back({path, std::string(line), {}});
-  }
-  error = reader.Error();
-  return result;
+  const std::atomic<bool> stop = false;
+  return ForEachLineOfFile(
+      files, fd, size, stop,
+      [&](std::string_view line) {
+        if (!matcher.NameMatches(line) || seen.Repeat(FieldOf(line)) ||
+            !matcher.MapMatches(line))
+          return;
+        found.push_back({path, std::string(line), {}});
+      },
+      {}, error);
 }
 
 bool FileFieldBefore(const FoundRow& a, const FoundRow& b) {
@@ -445,7 +451,42 @@ void FindInRows(const RowPattern& pattern,
   };
   const std::string_view start = matcher.LiteralStart();
   if (start.empty()) {
-    rows.ForEach(take);
+    // Every row is looked at: parts of the rows on threads of their own,
+    // their finds put together in order.
+    constexpr int32_t kRowsPerPart = 1 << 16;
+    const int32_t count = rows.Count();
+    const int parts = std::clamp(count / kRowsPerPart, 1, UsableProcessors());
+    if (parts == 1) {
+      rows.ForEach(take);
+      return;
+    }
+    std::atomic<bool> stop = false;
+    Workers<std::vector<FoundRow>> workers(parts, stop);
+    const auto collect = [&found](std::vector<FoundRow> part) {
+      found.insert(found.end(), std::make_move_iterator(part.begin()),
+                   std::make_move_iterator(part.end()));
+    };
+    for (int p = 0; p < parts; ++p) {
+      const auto from = static_cast<int32_t>(int64_t{count} * p / parts);
+      const auto to = static_cast<int32_t>(int64_t{count} * (p + 1) / parts);
+      workers.Add(
+          [&, from, to] {
+            std::vector<FoundRow> part;
+            int32_t at = from;
+            rows.FirstFrom(from, [&](const char* counted) {
+              if (at++ == to)
+                return true;
+              const std::string_view row = StrOf(counted);
+              if (matcher.Matches(row))
+                part.push_back({catalog, std::string(row),
+                                MapDescription(maps, MapField(row))});
+              return false;
+            });
+            return part;
+          },
+          collect);
+    }
+    workers.Finish(collect, {});
     return;
   }
   // A matching name begins with start. Its row begins so too, but when its
@@ -475,11 +516,11 @@ bool FindInCatalogFile(const RowPattern& pattern,
   const auto first = static_cast<std::ptrdiff_t>(found.size());
   ReadProgress reading(context.Files, context.Progress,
                        static_cast<uint64_t>(size));
-  LineReader::Result result = LineReader::Result::End;
+  bool readWhole = true;
   bool outOfMemory = false;
   int error = 0;
   try {
-    result = ScanLines(matcher, path, reading, fd, size, found, error);
+    readWhole = ScanLines(matcher, path, reading, fd, size, found, error);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -491,7 +532,7 @@ bool FindInCatalogFile(const RowPattern& pattern,
     return false;
   }
   bool read = true;
-  if (result == LineReader::Result::Error)
+  if (!readWhole)
     read = report(kReadErrorText, ErrorText(error));
   if (found.size() == static_cast<std::size_t>(first))
     return read;
@@ -508,6 +549,64 @@ bool FindInCatalogFile(const RowPattern& pattern,
   for (auto row = found.begin() + first; row != found.end(); ++row)
     row->Description = MapDescription(*maps, MapField(row->Row));
   return read && !sink.Failed;
+}
+
+bool FindInCatalogFiles(const RowPattern& pattern,
+                        const std::vector<std::string>& paths,
+                        const FileContext& context,
+                        std::vector<FoundRow>& found) {
+  struct Searched {
+    std::vector<FoundRow> Found;
+    std::vector<FileFailure> Failures;
+  };
+  uint64_t total = 0;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (context.Files.Stat(path, info) == 0 && S_ISREG(info.st_mode))
+      total += static_cast<uint64_t>(info.st_size);
+  }
+  std::vector<std::atomic<uint64_t>> done(paths.size());
+  std::atomic<bool> stop = false;
+  const std::thread::id caller = std::this_thread::get_id();
+  const std::function<bool()> goOn = [&] {
+    if (stop)
+      return false;
+    if (!context.Progress)
+      return true;
+    uint64_t sum = 0;
+    for (const std::atomic<uint64_t>& d : done)
+      sum += d;
+    stop = !context.Progress(std::min(sum, total), total);
+    return !stop;
+  };
+  const auto take = [&](Searched searched) {
+    for (const FileFailure& failure : searched.Failures)
+      context.Failures.Report(failure);
+    found.insert(found.end(), std::make_move_iterator(searched.Found.begin()),
+                 std::make_move_iterator(searched.Found.end()));
+  };
+  const int threads = std::clamp(static_cast<int>(paths.size()), 1,
+                                 UsableProcessors());
+  Workers<Searched> workers(threads, stop);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto search = [&, i] {
+      Searched searched;
+      FailureList failures;
+      const FileContext mine{
+          context.Files, failures, context.SpareDir,
+          [&, i](uint64_t bytes, uint64_t) {
+            done[i] = bytes;
+            // Searched here, when no other thread could be had.
+            return std::this_thread::get_id() == caller ? goOn() : !stop;
+          }};
+      FindInCatalogFile(pattern, paths[i], mine, searched.Found);
+      searched.Failures = std::move(failures.Kept);
+      return searched;
+    };
+    if (!workers.Add(search, take, goOn))
+      return false;
+  }
+  return workers.Finish(take, goOn) && !stop;
 }
 
 std::vector<std::string> CatalogFilesIn(FileSystem& files,

@@ -116,6 +116,18 @@ bool FindInCatalogFile(const RowPattern& pattern,
                        const FileContext& context,
                        std::vector<FoundRow>& found);
 
+// FindInCatalogFile for each of paths, several files at once on the
+// processors there are to run on: what each gives goes to found, and its
+// failures to context.Failures, in the order of paths. context.Progress
+// (when given) is asked now and then, on the calling thread, with the
+// bytes searched of all the files and their total; false from it stops
+// the search, found keeping what the files searched whole gave, and the
+// result is false.
+bool FindInCatalogFiles(const RowPattern& pattern,
+                        const std::vector<std::string>& paths,
+                        const FileContext& context,
+                        std::vector<FoundRow>& found);
+
 // The catalog files (names ending in .QVN, any case) in dir and, when
 // recursive, below it (links to directories not followed, each directory
 // once), in byte order of their paths; unreadable receives the count of

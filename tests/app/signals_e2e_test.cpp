@@ -10,6 +10,7 @@
 
 #include <string.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,53 @@ TEST(Signals, UnmodifiedCatalogsAreLeftAlone) {
     EndBy(*s, signal);
     EXPECT_EQ(run.Read("CAT.QVN"), kCatalog);
     EXPECT_EQ(DirNames(run.Dir()), std::vector<std::string>{"CAT.QVN"});
+  }
+}
+
+// A large catalog out of order, which is read on a thread of its own while
+// its first rows show, and for a while after.
+std::string LargeCatalog() {
+  std::string bytes;
+  constexpr unsigned kRows = 2000000;
+  for (unsigned i = 0; i < kRows; ++i) {
+    char row[24];
+    std::snprintf(row, sizeof row, "R%07u TXT A01\r\n",
+                  static_cast<unsigned>((i * 7919ull) % kRows));
+    bytes += row;
+  }
+  return bytes;
+}
+
+// A signal, or the end of the program, while a catalog is still being read
+// ends the read and the program cleanly: the terminal given back, no file
+// written, the catalog as it was.
+TEST(Signals, AReadStillGoingOnEndsWithTheProgram) {
+  const std::string catalog = LargeCatalog();
+  struct Case {
+    const char* name;
+    std::function<bool(e2e::Session&)> end;
+    e2e::ExitStatus status;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](e2e::Session& s) { return s.Signal(SIGTERM); },
+       e2e::ExitStatus::KilledBy(SIGTERM)},
+      {"SIGHUP", [](e2e::Session& s) { return s.Signal(SIGHUP); },
+       e2e::ExitStatus::KilledBy(SIGHUP)},
+      {"Alt+X", [](e2e::Session& s) { return s.Key("Alt+x"); },
+       e2e::ExitStatus::Exited(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuirvaneRun run;
+    run.Write("BIG.QVN", catalog);
+    auto s = run.Start({"BIG"});
+    ASSERT_TRUE(s->WaitForText("R0000000 TXT A01")) << s->Dump();
+    ASSERT_TRUE(c.end(*s));
+    EXPECT_EQ(s->WaitForExit(), c.status);
+    ExpectTerminalGivenBack(*s);
+    EXPECT_EQ(run.Read("BIG.QVN"), catalog);
+    const std::vector<std::string> left = DirNames(run.Dir());
+    EXPECT_EQ(left, std::vector<std::string>{"BIG.QVN"});
   }
 }
 

@@ -123,12 +123,12 @@ class GeneratedFile : public FileSystem {
   int reads_ = 0;
 };
 
-// AddressSanitizer reserves terabytes of address space for itself, so no
-// limit on it can be set for a test.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space
+// for themselves, so no limit on it can be set for a test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kAddressSpaceLimitWorks = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kAddressSpaceLimitWorks = false;
 #else
 inline constexpr bool kAddressSpaceLimitWorks = true;

@@ -14,11 +14,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,105 @@ TEST_F(CatalogFixture, AReadOrAClearGivesTheMapOrderOfTheNewRows) {
   w->ClearCatalog();
   EXPECT_TRUE(w->Document().OrdersAgree());
   EXPECT_EQ(MapOrder(*w), Texts{});
+}
+
+// The system's files, but the reads of a file after it was sought back to
+// its start (the read that follows the pass that picks the first rows) wait
+// until Open says so.
+class GatedFiles : public FileSystem {
+ public:
+  off_t Seek(int fd, off_t offset) override {
+    seeked_ = true;
+    return FileSystem::Seek(fd, offset);
+  }
+  ssize_t Read(int fd, void* buffer, std::size_t size) override {
+    if (seeked_) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return FileSystem::Read(fd, buffer, size);
+  }
+  void Open() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::atomic<bool> seeked_ = false;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+void Press(CatalogWindow& w, KeyCode code) {
+  TEvent event;
+  event.What = evKeyDown;
+  event.KeyDown.Code = code;
+  w.HandleEvent(event);
+}
+
+// A large catalog shows its first rows while the rest is read: moves among
+// them are answered at once; a move past them, or a command on the rows,
+// waits for the read and then lands where it would have with all rows
+// there; the window takes in the rows once the read is done.
+TEST_F(CatalogFixture, ALargeCatalogIsShownWhileItIsRead) {
+  Texts rows;
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) {
+    rows.push_back(Row("R" + std::to_string(100000 + i), "TXT", "A01"));
+  }
+  // Out of order, so that the read has to sort.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    bytes += rows[(i * 7919) % rows.size()] + "\r\n";
+  WriteBytes(dir / "BIG.QVN", bytes);
+  GatedFiles gated;
+  CatalogServices slow{gated, sink, host, windowCount};
+  auto* w = static_cast<CatalogWindow*>(app.InsertWindow(
+      std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), slow)));
+  w->OpenFile(dir / "BIG.QVN");
+  ASSERT_TRUE(w->Document().Loading());
+  EXPECT_EQ(w->FileName(), dir / "BIG.QVN");
+  EXPECT_FALSE(w->IsModified());
+  EXPECT_EQ(StrOf(w->Document().At(kFileNameOrder, 0)), rows[0]);
+  for (int i = 0; i < 3; ++i)
+    Press(*w, kbDown);
+  Press(*w, kbPgDn);
+  EXPECT_EQ(StrOf(w->CurrentRow()), rows[3 + 17]);
+  Press(*w, kbEnd);
+  EXPECT_EQ(StrOf(w->CurrentRow()), rows.back());
+  EXPECT_EQ(StrOf(w->Document().At(kFileNameOrder, w->TopRow)),
+            rows[rows.size() - 18]);
+  Press(*w, kbUp);
+  EXPECT_EQ(StrOf(w->CurrentRow()), rows[rows.size() - 2]);
+  EXPECT_TRUE(w->Document().Loading()) << "all of it answered at once";
+
+  // Past the last rows known, the read is waited for.
+  gated.Open();
+  for (int i = 0; i < 40; ++i)
+    Press(*w, kbPgUp);
+  EXPECT_FALSE(w->Document().Loading());
+  EXPECT_EQ(w->Document().Count(), static_cast<int32_t>(rows.size()));
+  EXPECT_EQ(StrOf(w->CurrentRow()), rows[rows.size() - 2 - 40 * 17]);
+  EXPECT_TRUE(w->Document().OrdersAgree());
+  EXPECT_TRUE(sink.messages.empty());
+
+  // A window closed while its read goes on stops the read.
+  GatedFiles closing;
+  CatalogServices other{closing, sink, host, windowCount};
+  auto* second = static_cast<CatalogWindow*>(app.InsertWindow(
+      std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), other)));
+  second->OpenFile(dir / "BIG.QVN");
+  ASSERT_TRUE(second->Document().Loading());
+  closing.Open();
+  second->Close();
+  CollectDestroyed();
+  EXPECT_EQ(windowCount, 1);
+  EXPECT_TRUE(sink.messages.empty());
+  w->Close();
+  CollectDestroyed();
 }
 
 TEST_F(CatalogFixture, InsertRowGoesIntoBothOrdersAndTakesTheFocus) {
