@@ -36,7 +36,7 @@ constexpr off_t kBytesPerThread = off_t{1} << 19;
 // Chunks are small enough to be sorted in the caches and for several to be
 // at work at once, large enough to keep the runs to merge few.
 constexpr std::size_t kSmallestChunk = std::size_t{256} << 10;
-constexpr std::size_t kLargestChunk = std::size_t{8} << 20;
+constexpr std::size_t kLargestChunk = std::size_t{2} << 20;
 // Lines are sorted in pieces of at least this many: a chunk of lines as
 // long as rows is one piece, one of very short lines several, so that the
 // sort's memory stays within about twice the chunk's.
