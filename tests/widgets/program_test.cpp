@@ -396,6 +396,96 @@ TEST_F(ProgramFixture, AModalWindowClosedAnyWayEndsItsLoopAndStaysItsOwners) {
   }
 }
 
+// Tells the program that input is waiting whenever its queue holds some,
+// as the real terminal does for bytes already sent.
+class TypeAheadTerminal : public test::MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  bool InputWaiting() override { return !Inputs.empty(); }
+};
+
+// Logs each key it gets and each change of the command set it hears, and
+// shows the log on its first line; 'd' turns command 200 off, 'e' on.
+class LoggingWindow : public TWindow {
+ public:
+  LoggingWindow() : TWindow(TRect(0, 0, 40, 5), "Log", 1) {
+    EventMask |= evBroadcast;
+  }
+  void HandleEvent(TEvent& e) override {
+    TWindow::HandleEvent(e);
+    if (e.What == evKeyDown) {
+      const char c = static_cast<char>(e.KeyDown.CharCode());
+      if (c == 'd')
+        DisableCommand(200);
+      if (c == 'e')
+        EnableCommand(200);
+      Log += c;
+      DrawView();
+      ClearEvent(e);
+    } else if (e.What == evBroadcast &&
+               e.Message.Command == cmCommandSetChanged) {
+      Log += '!';
+    }
+  }
+  void Draw() override {
+    TWindow::Draw();
+    TDrawBuffer b;
+    b.MoveChar(0, ' ', GetColor(6), Size.x - 2);
+    b.MoveStr(0, Log, GetColor(6));
+    WriteLine(1, 1, Size.x - 2, 1, b);
+  }
+  std::string Log;
+};
+
+// Keys typed ahead are handled before the screen is shown, and shown once;
+// a key alone is shown before the program waits for the next. Either way
+// each key meets the command set the keys before it left, and the screen
+// ends the same.
+TEST(TypeAheadTest, KeysThatCameTogetherAreShownOnceAndAsOneByOne) {
+  const std::string keys = "adedexe";
+  struct Run {
+    std::string Log;
+    std::string Shown;
+    int Flushes = 0;
+  };
+  const auto run = [&](bool together) {
+    TypeAheadTerminal terminal{{80, 25}};
+    TApplication app{terminal, TProgram::Parts{}};
+    auto* window = static_cast<LoggingWindow*>(
+        app.InsertWindow(std::make_unique<LoggingWindow>()));
+    // The views hear of the window's commands before the first key.
+    app.Idle();
+    window->Log.clear();
+    size_t sent = 0;
+    const auto send = [&](size_t count) {
+      for (; count > 0 && sent < keys.size(); --count, ++sent)
+        terminal.Key(static_cast<KeyCode>(keys[sent]));
+    };
+    send(together ? keys.size() : 1);
+    terminal.WhenEmpty = [&] {
+      EXPECT_EQ(test::RowText(terminal.Shown, 2),
+                test::RowText(app.Screen(), 2))
+          << "what was drawn is shown before the wait";
+      if (sent == keys.size())
+        terminal.Key(kbAltX);
+      send(1);
+    };
+    app.Run();
+    Run result{window->Log, test::RowText(terminal.Shown, 2), terminal.Flushes};
+    TView::EnableCommand(200);
+    return result;
+  };
+  const Run together = run(true);
+  const Run apart = run(false);
+  EXPECT_EQ(together.Log, "ad!e!d!e!xe");
+  EXPECT_EQ(together.Log, apart.Log);
+  EXPECT_NE(together.Shown.find(together.Log), std::string::npos)
+      << together.Shown;
+  EXPECT_EQ(together.Shown, apart.Shown);
+  EXPECT_EQ(together.Flushes, 1);
+  EXPECT_EQ(apart.Flushes, static_cast<int>(keys.size()));
+}
+
 TEST(MouseTrackerTest, DoubleClicksAndAutoRepeatComeFromTiming) {
   using namespace std::chrono_literals;
   MouseTracker m;

@@ -146,6 +146,7 @@ class CursesTerminal final : public Terminal {
   bool HasColor() const override { return depth_ != ColourDepth::Mono; }
   void Flush(const TScreenBuffer& screen) override;
   std::optional<TerminalInput> Read(int timeoutMs) override;
+  bool InputWaiting() override;
   void Suspend() override;
   void Resume() override;
   void RequestLines(int lines) override;
@@ -647,6 +648,16 @@ std::optional<TerminalInput> CursesTerminal::Read(int timeoutMs) {
       return input;
     }
   }
+}
+
+// A look without waiting, as a read with no time to wait; what it finds
+// goes back to the front of the queue for the next Read.
+bool CursesTerminal::InputWaiting() {
+  if (queued_.empty()) {
+    if (std::optional<TerminalInput> input = Read(0))
+      queued_.push_front(std::move(*input));
+  }
+  return !queued_.empty();
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ class Terminal {
   // program is stopped, and taken again with the last screen shown when it
   // goes on; a Resize follows when the size changed meanwhile.
   virtual std::optional<TerminalInput> Read(int timeoutMs) = 0;
+  // Whether the next Read returns input at once, without waiting: input
+  // queued or decoded already, or bytes the terminal sent that make one.
+  // The program then takes it before it shows the screen, so that keys
+  // that came together are drawn once. A terminal that cannot tell says
+  // no, and the screen is shown before every read.
+  virtual bool InputWaiting() { return false; }
 
   // Gives the terminal back as it was found, for a shell, and takes it
   // again. Resume leaves the next Flush to send the whole screen.

@@ -123,9 +123,15 @@ TEvent TProgram::ReadEvent() {
   if (auto automatic = mouse_.Auto(now))
     return *automatic;
   Idle();
-  FlushScreen();
+  // Input that is there already is handled before the screen is shown:
+  // keys that came together are drawn once, after the last of them, and
+  // a key alone is shown before the program waits for the next.
+  if (!terminal_.InputWaiting())
+    FlushScreen();
   const auto due = mouse_.AutoDue(MouseTracker::Clock::now());
-  const int timeout = due ? static_cast<int>(due->count()) : -1;
+  int timeout = IdleWaitMs();
+  if (due && (timeout < 0 || due->count() < timeout))
+    timeout = static_cast<int>(due->count());
   const std::optional<TerminalInput> input = terminal_.Read(timeout);
   if (!input) {
     if (auto automatic = mouse_.Auto(MouseTracker::Clock::now()))
@@ -221,6 +227,10 @@ void TProgram::Idle() {
   // Every view there is now knows the set: views made from here on are
   // made with it, until it changes.
   viewsMadeWhenTold_ = ViewsMade();
+}
+
+int TProgram::IdleWaitMs() const {
+  return -1;
 }
 
 void TProgram::OutOfMemory() {}

@@ -57,13 +57,18 @@ class TProgram : public TGroup {
   virtual void InitScreen();
   // Runs the modal loop until cmQuit is accepted.
   virtual void Run();
-  // Runs whenever no event is waiting, before the screen is shown and the
-  // program waits: the status line follows the help context, and a
+  // Runs before each event is read from the terminal, whether or not one
+  // is waiting already, so that each key meets the state the keys before
+  // it left: the status line follows the help context, and a
   // changed command set is broadcast as cmCommandSetChanged, unless it
   // changed back to the set the views were last told of and no view was
   // made since (a window that takes the focus from another turns the
   // window commands off and on again, and every view would hear of it).
   virtual void Idle();
+  // How long the program may wait for input before its next idle moment,
+  // in milliseconds: -1 here, as long as it takes. A program whose idle
+  // moments look at work going on elsewhere gives a limit meanwhile.
+  virtual int IdleWaitMs() const;
   // Called when a view could not be made, or an event could not be
   // handled, for lack of memory; does nothing here.
   void OutOfMemory() override;
@@ -110,7 +115,8 @@ class TProgram : public TGroup {
  private:
   void ApplyTerminalSize();
   // The next event from the terminal or the mouse timing; evNothing when a
-  // wait ended without one.
+  // wait ended without one. The screen is shown only when no input is
+  // waiting, before the wait.
   TEvent ReadEvent();
   // The event of one input from the terminal; evNothing for a size change
   // or a mouse report that makes none.
