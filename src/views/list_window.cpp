@@ -54,22 +54,24 @@ void ListWindow::Draw() {
 }
 
 void ListWindow::DrawRows() {
+  for (int32_t line = 0; line <= BottomLine; ++line)
+    DrawRow(static_cast<int64_t>(TopRow) + line);
+}
+
+void ListWindow::DrawRow(int64_t i) {
   const int width = std::max(RightCol + 1, 0);
-  for (int32_t line = 0; line <= BottomLine; ++line) {
-    const int64_t i = static_cast<int64_t>(TopRow) + line;
-    const std::string text =
-        i > LastRow ? std::string() : GetText(static_cast<int32_t>(i));
-    MaxLen = std::max(MaxLen, static_cast<int32_t>(text.size()));
-    std::string_view shown;
-    if (static_cast<size_t>(LeftCol) < text.size())
-      shown = std::string_view(text).substr(LeftCol, width);
-    TDrawBuffer b;
-    const uint8_t color =
-        GetColor(i == CurRow ? kSelectedText : kNormalText) & 0xFF;
-    b.MoveChar(0, ' ', color, width);
-    b.MoveStr(0, shown, color);
-    WriteLine(1, line + 1, width, 1, b);
-  }
+  const std::string text =
+      i > LastRow ? std::string() : GetText(static_cast<int32_t>(i));
+  MaxLen = std::max(MaxLen, static_cast<int32_t>(text.size()));
+  std::string_view shown;
+  if (static_cast<size_t>(LeftCol) < text.size())
+    shown = std::string_view(text).substr(LeftCol, width);
+  TDrawBuffer b;
+  const uint8_t color =
+      GetColor(i == CurRow ? kSelectedText : kNormalText) & 0xFF;
+  b.MoveChar(0, ' ', color, width);
+  b.MoveStr(0, shown, color);
+  WriteLine(1, static_cast<int>(i - TopRow) + 1, width, 1, b);
 }
 
 void ListWindow::AdjustTopRow(bool fill) {
@@ -191,10 +193,31 @@ void ListWindow::SelectItem(int32_t) {}
 
 void ListWindow::FocusItem(int32_t index) {
   index = std::max(std::min(index, LastRow), 0);
-  if (index != CurRow) {
-    CurRow = index;
+  if (index == CurRow)
+    return;
+  const int32_t was = CurRow;
+  const int32_t top = TopRow;
+  CurRow = index;
+  // The frame stays as it was drawn: only the rows are drawn again (just
+  // the two whose focus changed, when the window does not scroll) and the
+  // scroll bars, unless the window changed size since it was drawn.
+  if (!Exposed() || LastRow < 0 || BottomLine != Size.y - 3 ||
+      RightCol != Size.x - 3) {
     DrawView();
+    return;
   }
+  AdjustTopRow(false);
+  if (TopRow == top) {
+    DrawRow(was);
+    DrawRow(CurRow);
+  } else {
+    MaxLen = -1;
+    DrawRows();
+  }
+  const int32_t shownFrom = LeftCol;
+  UpdateScrollBars();
+  if (LeftCol != shownFrom)
+    DrawRows();
 }
 
 void ListWindow::SetLastRow(int32_t last) {

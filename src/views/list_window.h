@@ -92,6 +92,8 @@ class ListWindow : public TWindow {
   void AdjustTopRow(bool fill);
   // The rows from TopRow on, one per interior line, measuring MaxLen.
   void DrawRows();
+  // Row i on its interior line, i from TopRow to TopRow + BottomLine.
+  void DrawRow(int64_t i);
   // Shows, hides and sets the scroll bars after the rows.
   void UpdateScrollBars();
 
