@@ -12,7 +12,11 @@
 #   3. Down, PgDn and End in the real program on 1,000 and 1,000,000 rows:
 #      the time per 1,000 presses and the bytes written per press;
 #   4. Add, Change, Delete and Save on 1,000,000 rows, from the confirming
-#      key to the result on screen; a save's fsync apart from qvn-load.
+#      key to the result on screen; a save's fsync apart from qvn-load;
+#   5. searches against grep;
+#   6. 10,000,000 rows: the first screen and the first key, peak memory,
+#      the load on every core against sort's threads, saves; a file of two
+#      rows repeated; Find again after an Add.
 #
 # Times are medians: hyperfine's (--export-json) for whole processes, the
 # tools' own for what happens inside one session. Peak memory comes from
@@ -169,10 +173,17 @@ for f in shuffled-100000 sorted-100000 shuffled-1000000 sorted-1000000; do
   load=$(hf_median "$work/load-$f" 1)
   sort_ms=$(hf_median "$work/load-$f" 2)
   wc_ms=$(hf_median "$work/load-$f" 3)
-  goal_row "$(label "$f"): load vs \`sort -s -u\`" "$load" "$sort_ms" ms 0.5
+  case $f in
+    shuffled-1000000) load_goal=0.25 ;;
+    sorted-1000000) load_goal=0.3 ;;
+    *) load_goal=0.5 ;;
+  esac
+  goal_row "$(label "$f"): load vs \`sort -s -u\`" "$load" "$sort_ms" ms "$load_goal"
   row "$(label "$f"): load vs \`wc -l\`" "$load ms" "$wc_ms ms" "$(ratio "$load" "$wc_ms")" "" ""
   peak=$(peak_mib "${one[@]}" "$bin/qvn-load" "$file")
-  goal_row "$(label "$f"): peak RSS vs file size" "$peak" "$(file_mib "$file")" MiB 3
+  peak_goal=3
+  [[ $f == *-1000000 ]] && peak_goal=2
+  goal_row "$(label "$f"): peak RSS vs file size" "$peak" "$(file_mib "$file")" MiB "$peak_goal"
   goal_row "$(label "$f"): peak RSS above an empty catalog's ($empty_mib MiB) vs file size" \
     "$(awk -v a="$peak" -v b="$empty_mib" 'BEGIN { printf "%.1f", a - b }')" "$(file_mib "$file")" MiB 3
 done
@@ -196,7 +207,7 @@ for f in sorted-1000000 shuffled-1000000; do
   v_ms=$(shown "$work/v-$f.log")
   l_ms=$(shown "$work/l-$f.log")
   goal=1
-  [[ $f == shuffled-* ]] && goal=2
+  [[ $f == sorted-* ]] && goal=0.6
   goal_row "$(label "$f"): first row on screen vs \`vim.tiny\`" "$q_ms" "$v_ms" ms $goal
   row "$(label "$f"): first row on screen vs \`less\`" "$q_ms ms" "$l_ms ms" "$(ratio "$q_ms" "$l_ms")" "" ""
   q_run=$(hf_median "$work/screen-$f" 1)
@@ -216,13 +227,25 @@ key_bytes() {
   echo "$(median $(field "$work/keys-$1.txt" "$2" bytes-per-key))" \
     "($(median $(field "$work/keys-$1.txt" "$2" paced-bytes)))"
 }
-say "3. Down, PgDn and End (2 x $key_runs bursts of 1,000 each) ..."
+say "3. Down, PgDn and End (2 x $key_runs bursts of about 1,000 each, and vim's) ..."
 # Two sessions on each size, in turns, for the same reason as hf's rounds.
 for round in 1 2; do
   for n in 1000 1000000; do
     "${two[@]}" "$bin/qvn-key-time" "$build/quirvane" "$work/shuffled-$n.qvn" "$key_runs" \
       >>"$work/keys-$n.txt"
   done
+done
+for round in 1 2; do
+  "${two[@]}" "$bin/qvn-key-time" --vim "$work/shuffled-1000000.qvn" "$key_runs" \
+    >>"$work/keys-vim.txt"
+done
+vim_key() { case $1 in Down) echo j ;; PgDn) echo 'Ctrl+F' ;; End) echo 'G and gg' ;; esac; }
+for key in Down PgDn End; do
+  # shellcheck disable=SC2046  # one value a word
+  ours=$(median $(field "$work/keys-1000000.txt" "$key" ms-per-1000))
+  # shellcheck disable=SC2046
+  theirs=$(median $(field "$work/keys-vim.txt" "$key" ms-per-1000))
+  goal_row "$key ×1000 on 1M rows vs \`vim.tiny\`'s $(vim_key "$key")" "$ours" "$theirs" ms 1
 done
 for key in Down PgDn End; do
   # shellcheck disable=SC2046  # one value a word
@@ -323,6 +346,80 @@ for key in Down PgDn End; do
   big=$(window_us "BM_$key/1000000")
   goal_row "$key in-process, window redrawn: 1M vs 1k rows" "$big" "$small" µs 1.2
 done
+
+say "6. Large catalogs: 10M rows, loads on every core, Find again, saves, repeats ..."
+for order in shuffled sorted; do
+  "$bin/qvn-gen" 10000000 "$work/$order-10000000.qvn" "--$order"
+done
+# From start to the first row, and, 10M shuffled, from the first key after
+# it (End, which the rows known answer) to the last row on screen.
+for f in sorted-10000000 shuffled-10000000; do
+  file=$work/$f.qvn
+  ours=$(name_first "$file")
+  theirs=$(file_first "$file")
+  then=()
+  if [[ $f == shuffled-* ]]; then
+    last=$(sort -s -u -t $'\001' -k1.1,1.12 "$file" | sed -n '${s/\r$//;p;}')
+    then=(--then End "$last" --then-log "$work/k-$f.log")
+  fi
+  quirvane=("$bin/qvn-screen-time" --fresh-setting --log "$work/q-$f.log" "${then[@]}"
+    -k Esc -k Alt+x "$ours" -- "$build/quirvane" "$file")
+  vim=("$bin/qvn-screen-time" -C "$work" --log "$work/v-$f.log" -k Esc -t ':q!' -k Enter
+    "$theirs" -- vim.tiny -u NONE -N "$file")
+  hf "$work/screen-$f" "${two[*]} $(quote "${quirvane[@]}")" "${two[*]} $(quote "${vim[@]}")"
+  goal=1
+  [[ $f == sorted-* ]] && goal=0.6
+  goal_row "10M ${f%%-*}: first row on screen vs \`vim.tiny\`" \
+    "$(shown "$work/q-$f.log")" "$(shown "$work/v-$f.log")" ms $goal
+  if [[ $f == shuffled-* ]]; then
+    # shellcheck disable=SC2046  # one value a word
+    key_ms=$(median $(cat "$work/k-$f.log"))
+    row "10M shuffled: first key after the first screen (End), press to result" \
+      "$key_ms ms" "" "" "≤ 16 ms" "$(verdict "$key_ms" 16)"
+  fi
+done
+# Peak memory of the loads, on two CPUs as the screens run.
+for f in shuffled-1000000 shuffled-10000000 sorted-10000000; do
+  n=${f#*-}
+  size=10M
+  [[ $n == 1000000 ]] && size=1M
+  goal_row "$size ${f%%-*}: peak RSS of the load on two CPUs vs file size" \
+    "$(peak_mib "${two[@]}" "$bin/qvn-load" "$work/$f.qvn")" "$(file_mib "$work/$f.qvn")" MiB 2
+done
+# The load with the machine's cores against sort with its own threads.
+hf "$work/load-all" "$bin/qvn-load $work/shuffled-1000000.qvn" \
+  "sort -s -u -t $(printf '\001') -k1.1,1.12 $work/shuffled-1000000.qvn"
+goal_row "1M shuffled: load on every core vs \`sort -s -u\` with its threads" \
+  "$(hf_median "$work/load-all" 1)" "$(hf_median "$work/load-all" 2)" ms 0.5
+# A save of the rows of a file read out of order against one read in order.
+for f in shuffled-10000000 sorted-10000000; do
+  for i in 1 2 3; do
+    "${one[@]}" "$bin/qvn-load" "$work/$f.qvn" "$work/out.qvn" >"$work/save10-$f.$i"
+  done
+done
+goal_row "10M: save of a catalog read shuffled vs one read sorted (fsync aside)" \
+  "$(load_figure "$work/save10-shuffled-10000000" "write w/o fsync")" \
+  "$(load_figure "$work/save10-sorted-10000000" "write w/o fsync")" ms 1.2
+rm -f "$work/out.qvn" "$work"/*-10000000.qvn
+# 100 MiB of two rows repeated: the read keeps two rows, in little memory.
+awk 'BEGIN { for (i = 0; i < 2912710; i++) printf "AAAAAAAA TXT A01\r\nBBBBBBBB TXT B02\r\n" }' \
+  >"$work/two.qvn"
+hf "$work/load-two" "${one[*]} $bin/qvn-load $work/two.qvn" "${one[*]} sort -u $work/two.qvn"
+goal_row "100 MiB of two rows repeated: load vs \`sort -u\`" \
+  "$(hf_median "$work/load-two" 1)" "$(hf_median "$work/load-two" 2)" ms 0.25
+two_peak=$(peak_mib "${one[@]}" "$bin/qvn-load" "$work/two.qvn")
+row "100 MiB of two rows repeated: peak RSS of the load" "$two_peak MiB" "" "" "≤ 128 MiB" \
+  "$(verdict "$two_peak" 128)"
+rm -f "$work/two.qvn"
+# Find again to the end of 1M rows, after one Add against before it.
+"${one[@]}" "$bin/qvn-catalog-window-bench" --benchmark_filter='BM_FindAgainToTheEnd(AfterAnAdd)?/1000000' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/find-again.csv" --benchmark_out_format=csv >/dev/null 2>&1
+find_again_us() {
+  awk -F, -v name="\"$1/1000000/manual_time_median\"" '$1 == name { printf "%.1f", $3 }' "$work/find-again.csv"
+}
+goal_row "Find again to the end of 1M rows, after one Add vs before it" \
+  "$(find_again_us BM_FindAgainToTheEndAfterAnAdd)" "$(find_again_us BM_FindAgainToTheEnd)" µs 1.1
 
 {
   echo

@@ -14,8 +14,12 @@
 //   --timeout MS      how long to wait for TEXT and for the end (60000)
 //   --log FILE        also append the milliseconds to FILE, a line a run,
 //                     for a caller that discards the output (hyperfine)
+//   --then KEY TEXT2  once TEXT shows, press KEY at once and wait for TEXT2
+//                     before the keys that end the program
+//   --then-log FILE   append the milliseconds from KEY to TEXT2 to FILE
 //
-// Prints the milliseconds from the start to TEXT on screen. Exits 0 when
+// Prints the milliseconds from the start to TEXT on screen (and from KEY
+// to TEXT2). Exits 0 when
 // TEXT showed and the program ended by itself with status 0, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> text;
   bool freshSetting = false;
   std::string log;
+  std::string thenKey;
+  std::string thenText;
+  std::string thenLog;
   e2e::Millis timeout(60000);
   int i = 1;
   for (; i < argc; ++i) {
@@ -67,6 +74,11 @@ int main(int argc, char** argv) {
       quit.push_back({false, argv[++i]});
     } else if (arg == "--log" && hasValue) {
       log = argv[++i];
+    } else if (arg == "--then" && i + 2 < argc) {
+      thenKey = argv[++i];
+      thenText = argv[++i];
+    } else if (arg == "--then-log" && hasValue) {
+      thenLog = argv[++i];
     } else if (arg == "-C" && hasValue) {
       options.WorkDir = argv[++i];
     } else if (arg == "--timeout" && hasValue) {
@@ -100,17 +112,32 @@ int main(int argc, char** argv) {
   if (!s.Started() || !s.WaitForText(*text, timeout))
     return 1;
   const double shown = bench::MillisBetween(start, bench::Clock::now());
+  std::optional<double> answered;
+  if (!thenKey.empty()) {
+    const bench::Clock::time_point pressed = bench::Clock::now();
+    if (!s.Key(thenKey) || !s.WaitForText(thenText, timeout))
+      return 1;
+    answered = bench::MillisBetween(pressed, bench::Clock::now());
+  }
   for (const Input& input : quit) {
     if (!(input.IsKey ? s.Key(input.Text) : s.Type(input.Text)))
       return 1;
   }
   const std::optional<e2e::ExitStatus> status = s.WaitForExit(timeout);
   std::printf("%.3f ms to \"%s\"\n", shown, text->c_str());
-  if (!log.empty()) {
-    if (std::FILE* f = std::fopen(log.c_str(), "a")) {
-      std::fprintf(f, "%.3f\n", shown);
+  const auto append = [](const std::string& name, double ms) {
+    if (std::FILE* f = std::fopen(name.c_str(), "a")) {
+      std::fprintf(f, "%.3f\n", ms);
       std::fclose(f);
     }
+  };
+  if (!log.empty())
+    append(log, shown);
+  if (answered) {
+    std::printf("%.3f ms from %s to \"%s\"\n", *answered, thenKey.c_str(),
+                thenText.c_str());
+    if (!thenLog.empty())
+      append(thenLog, *answered);
   }
   return status && *status == e2e::ExitStatus::Exited(0) ? 0 : 1;
 }
