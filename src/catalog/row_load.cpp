@@ -250,6 +250,7 @@ struct Chunk {
 // A chunk's rows, sorted and distinct, and what its lines held.
 struct Run {
   std::unique_ptr<char[]> Storage;  // where the rows lie
+  std::size_t StorageBytes = 0;
   std::vector<char*> Rows;
   uint64_t Offered = 0;   // lines that hold text
   uint64_t NulLines = 0;  // lines of NUL bytes only
@@ -432,6 +433,7 @@ Run SortChunk(Chunk chunk, LoadShared& shared) {
   }
   if (chunkOrdered && keptBytes * 2 >= chunk.End) {
     run.Storage = std::move(chunk.Buffer);
+    run.StorageBytes = chunk.End;
   } else {
     // Packed in file-name order; a chunk of mostly repeats also gives its
     // buffer back. The rows lie scattered in the chunk: each is fetched a
@@ -441,6 +443,7 @@ Run SortChunk(Chunk chunk, LoadShared& shared) {
     // chunk has room after its last line, the store after its last row.
     constexpr std::size_t kQuick = 32;
     run.Storage = std::make_unique_for_overwrite<char[]>(keptBytes + kQuick);
+    run.StorageBytes = keptBytes + kQuick;
     const auto giveBack = [&] {
       shared.Buffers.Give(
           std::make_unique<ChunkBuffer>(ChunkBuffer{std::move(chunk.Buffer)}));
@@ -464,6 +467,94 @@ Run SortChunk(Chunk chunk, LoadShared& shared) {
     run.NotRows += IsRowForm(StrOf(row)) ? 0 : 1;
   return run;
 }
+
+// The runs of a read, in the order of the file. A file whose names repeat
+// from chunk to chunk gives runs that hold the same names again and again:
+// once the runs take more memory than a limit, a sample of the newest
+// run's fields is looked for in the others, and when many are there, the
+// runs are merged into one without their repeats, so that memory follows
+// the rows kept. Otherwise the limit doubles: a catalog of distinct names
+// is merged once, at the end.
+class HeldRuns {
+ public:
+  explicit HeldRuns(std::size_t from)
+      : from_(from > 0 ? from : kCompactFrom), limit_(from_) {}
+
+  void Add(Run run) {
+    bytes_ += BytesOf(run);
+    runs_.push_back(std::move(run));
+    if (bytes_ <= limit_)
+      return;
+    if (runs_.size() > 1 && RepeatsMany()) {
+      Compact();
+      limit_ = std::max(from_, 2 * bytes_);
+    } else {
+      limit_ *= 2;
+    }
+  }
+  std::vector<Run>& Runs() { return runs_; }
+
+ private:
+  static constexpr std::size_t kCompactFrom = std::size_t{32} << 20;
+  static constexpr std::size_t kSamples = 64;
+
+  static std::size_t BytesOf(const Run& run) {
+    return run.StorageBytes + run.Rows.size() * sizeof(char*);
+  }
+
+  // Whether more than a quarter of a sample of the newest run's fields are
+  // in the runs before it.
+  bool RepeatsMany() const {
+    const std::vector<char*>& newest = runs_.back().Rows;
+    const std::size_t step = std::max<std::size_t>(1, newest.size() / kSamples);
+    std::size_t looked = 0;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < newest.size(); i += step) {
+      const FieldKey key = KeyOfRow(newest[i]);
+      ++looked;
+      for (std::size_t r = 0; r + 1 < runs_.size(); ++r) {
+        const std::vector<char*>& rows = runs_[r].Rows;
+        const auto at = std::partition_point(
+            rows.begin(), rows.end(),
+            [&key](const char* row) { return KeyOfRow(row) < key; });
+        if (at != rows.end() && KeyOfRow(*at) == key) {
+          ++found;
+          break;
+        }
+      }
+    }
+    return found * 4 > looked;
+  }
+
+  void Compact() {
+    std::vector<std::pair<char* const*, char* const*>> ranges;
+    for (const Run& run : runs_)
+      ranges.emplace_back(run.Rows.data(), run.Rows.data() + run.Rows.size());
+    const std::atomic<bool> goOn = false;
+    Run merged;
+    merged.Rows = MergeRanges(ranges, goOn);
+    std::size_t bytes = 0;
+    for (const char* row : merged.Rows)
+      bytes += 1 + static_cast<unsigned char>(row[0]);
+    merged.Storage = std::make_unique_for_overwrite<char[]>(bytes);
+    merged.StorageBytes = bytes;
+    char* to = merged.Storage.get();
+    for (char*& row : merged.Rows) {
+      const std::size_t n = 1 + static_cast<unsigned char>(row[0]);
+      std::memcpy(to, row, n);
+      row = to;
+      to += n;
+    }
+    runs_.clear();
+    bytes_ = BytesOf(merged);
+    runs_.push_back(std::move(merged));
+  }
+
+  std::vector<Run> runs_;
+  std::size_t bytes_ = 0;
+  std::size_t from_;
+  std::size_t limit_;
+};
 
 // The rows of runs in file-name order, into rows, merged on up to threads
 // threads; false when goOn said stop.
@@ -706,17 +797,15 @@ bool LoadRows(ReadProgress& files,
               const RowLoadOptions& options) {
   const int threads = ThreadsFor(size, options);
   ChunkReader reader(files, fd, size, ChunkBytesFor(size, threads, options));
-  std::vector<Run> runs;
+  HeldRuns held(options.CompactBytes);
   uint64_t offered = 0;
-  uint64_t kept = 0;
   const auto done = [&](Run run) {
     offered += run.Offered;
-    kept += run.Rows.size();
     notes.NulLinesSkipped += run.NulLines;
     notes.LinesCut += run.Cut;
     notes.NotRows += run.NotRows;
     if (!run.Rows.empty())
-      runs.push_back(std::move(run));
+      held.Add(std::move(run));
   };
   {
     LoadShared shared;
@@ -740,6 +829,7 @@ bool LoadRows(ReadProgress& files,
         !files.GoOn())
       return true;
   }
+  std::vector<Run>& runs = held.Runs();
   const bool merged =
       MergeRuns(runs, threads, rows, [&files] { return files.GoOn(); });
   if (!merged)

@@ -28,6 +28,9 @@ struct RowLoadOptions {
   // The bytes a chunk reads; 0 to choose from the file's size and the
   // threads.
   std::size_t ChunkBytes = 0;
+  // The memory the sorted chunks may take before they are looked at for
+  // names repeated from one to another; 0 for 32 MiB.
+  std::size_t CompactBytes = 0;
 };
 
 // Reads the lines of fd, a regular file of size bytes, into rows, an empty

@@ -112,8 +112,11 @@ TEST(LoadRows, GivesWhatInsertingTheLinesOneByOneGives) {
     odd += i % 5 == 0 ? "\r\n\r\n" : "\n";
   }
   shapes.push_back({"cut, short and empty lines", odd});
-  const RowLoadOptions options[] = {
-      {1, 7}, {1, 1000}, {4, 300}, {4, 64 << 10}, {3, 0}, {0, 0}};
+  // The last two look for repeats between chunks, and merge them, as soon
+  // as the chunks hold more than a few KiB.
+  const RowLoadOptions options[] = {{1, 7},    {1, 1000},  {4, 300},
+                                    {4, 64 << 10}, {3, 0}, {0, 0},
+                                    {1, 2000, 4096}, {4, 700, 4096}};
   TempDir dir;
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -121,7 +124,8 @@ TEST(LoadRows, GivesWhatInsertingTheLinesOneByOneGives) {
     const Texts expected = Inserted(shape.bytes);
     for (const RowLoadOptions& o : options) {
       SCOPED_TRACE(std::to_string(o.Threads) + " threads, chunks of " +
-                   std::to_string(o.ChunkBytes));
+                   std::to_string(o.ChunkBytes) + ", merged from " +
+                   std::to_string(o.CompactBytes));
       const Loaded loaded = Load(dir / "CAT.QVN", o);
       EXPECT_EQ(loaded.Rows, expected);
       uint64_t withText = 0;
