@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_entry.h"
 #include "catalog/row_sort.h"
+#include "platform/processors.h"
 #include "text/short_string.h"
 #include "tui/objects/counted_str.h"
 
@@ -39,6 +40,7 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   // map code alone gives the map order.
   std::vector<uint32_t> keys;
   keys.reserve(static_cast<std::size_t>(rows->Count()));
+  AdviseHugePages(keys.data(), keys.capacity() * sizeof(uint32_t));
   bool wholeMapFields = true;
   ForEachFetchedAhead(*rows, [&](const char* row) {
     const std::string_view text = StrOf(row);
@@ -48,8 +50,14 @@ void RebuildMapOrder(const FileOrderCollection* rows,
   });
   if (wholeMapFields) {
     KeysToPlaces(keys);
-    for (int32_t i = 0; i < rows->Count(); ++i) {
-      mapOrder.AtInsert(i, nullptr);
+    // Room for every row, then each put in its place: the places, as they
+    // are handed out by map code, fill the room in as many streams as
+    // there are codes.
+    const std::vector<char*> room(MapOrderCollection::kBlockSize, nullptr);
+    while (static_cast<std::size_t>(mapOrder.Count()) < keys.size()) {
+      const std::size_t n = std::min(
+          room.size(), keys.size() - static_cast<std::size_t>(mapOrder.Count()));
+      mapOrder.Append(room.data(), room.data() + n);
     }
     std::size_t i = 0;
     rows->ForEach([&](char* row) {

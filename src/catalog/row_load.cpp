@@ -298,6 +298,7 @@ std::vector<char*> MergeRanges(
     tree[node] = first(tree[2 * node], tree[2 * node + 1]);
   std::vector<char*> merged;
   merged.reserve(total);
+  AdviseHugePages(merged.data(), total * sizeof(char*));
   FieldKey last;
   for (std::size_t taken = 1;; ++taken) {
     const std::size_t next = tree[1];
@@ -327,6 +328,9 @@ Run SortChunk(Chunk chunk, LoadShared& shared) {
   // sorted in pieces that the caches hold, one after another in sorted,
   // and the pieces merged.
   std::vector<char*> sorted;
+  // Room for a row a line of the length of a catalog's rows.
+  sorted.reserve(chunk.End / 18 + 1);
+  AdviseHugePages(sorted.data(), sorted.capacity() * sizeof(char*));
   std::vector<std::size_t> pieceEnds;
   bool chunkOrdered = true;
   bool pieceOrdered = true;
@@ -569,8 +573,7 @@ bool MergeRuns(std::vector<Run>& runs,
   if (total > kMaxRows)
     throw std::bad_alloc();  // more rows than a collection indexes
   const auto append = [&rows](const std::vector<char*>& sorted) {
-    for (char* row : sorted)
-      rows.AtInsert(rows.Count(), row);
+    rows.Append(sorted.data(), sorted.data() + sorted.size());
   };
   // Runs that follow one another, as those of a file read in order, need
   // no merge.
@@ -580,8 +583,11 @@ bool MergeRuns(std::vector<Run>& runs,
               KeyOfRow(runs[r - 1].Rows.back()) < KeyOfRow(runs[r].Rows.front());
   }
   if (inOrder) {
-    for (const Run& run : runs)
+    // Each run's list goes as soon as its rows are in.
+    for (Run& run : runs) {
       append(run.Rows);
+      run.Rows = std::vector<char*>();
+    }
     return true;
   }
   // Each part takes the fields from one splitter up to the next, from every

@@ -45,6 +45,23 @@ class TCollection {
     }
     InsertSlow(index, item);
   }
+  // Appends the items from first to last, in their order: as AtInsert at
+  // the end of each, without looking a place up for each.
+  void Append(T* const* first, T* const* last) {
+    while (first != last) {
+      if (blocks_.empty() || blocks_.back().size() >= kBlockSize) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlockSize);
+        starts_.push_back(count_);
+      }
+      Block& block = blocks_.back();
+      const auto room = static_cast<std::ptrdiff_t>(kBlockSize - block.size());
+      T* const* end = last - first > room ? first + room : last;
+      block.insert(block.end(), first, end);
+      count_ += static_cast<int32_t>(end - first);
+      first = end;
+    }
+  }
   // Replaces the item at index, disposing nothing.
   void AtPut(int32_t index, T* item) {
     const auto [block, offset] = Locate(index);
