@@ -2,6 +2,7 @@
 // the same rows in map order, and the lines of its map list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -49,6 +50,13 @@ class MapList : public TStringCollection {
   bool SearchCode(std::string_view code, int32_t& index) const;
 };
 
-// Fills mapOrder afresh with the rows of rows (none when rows is null).
+// Catalogs of this many rows or more get their map order in three passes
+// over the rows instead of with a key kept for each: in less memory, as
+// much as a fifth of the peak, and more time.
+inline constexpr int32_t kMapOrderInPassesFrom = int32_t{1} << 22;
+
+// Fills mapOrder afresh with the rows of rows (none when rows is null);
+// inPassesFrom is the count of rows from which it is made in passes.
 void RebuildMapOrder(const FileOrderCollection* rows,
-                     MapOrderCollection& mapOrder);
+                     MapOrderCollection& mapOrder,
+                     int32_t inPassesFrom = kMapOrderInPassesFrom);

@@ -63,15 +63,6 @@ uint32_t MapCodeKey(std::string_view row) {
   return key;
 }
 
-// Counting the bits of a word is one instruction where the processor has it
-// (nearly every x86-64 one); the copy for the others counts them in code.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
-#define QVN_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
-#else
-#define QVN_COUNTS_BITS
-#endif
-
 QVN_COUNTS_BITS void KeysToPlaces(std::vector<uint32_t>& keys) {
   // Up to a quarter of a million keys, a radix sort of their indices a byte
   // at a time takes less time and memory than the bitmap below, which costs

@@ -86,6 +86,16 @@ void ForEachFetchedAhead(const Rows& rows, Action&& action) {
   }
 }
 
+// Marks a function that counts the bits of words: counting them is one
+// instruction where the processor has it (nearly every x86-64 one), and the
+// function is made twice, the copy for the others counting them in code.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define QVN_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
+#else
+#define QVN_COUNTS_BITS
+#endif
+
 // The map field of a row packed into 24 bits, missing bytes as 0.
 uint32_t MapCodeKey(std::string_view row);
 

@@ -126,6 +126,9 @@ TEST(CatalogOrders, RebuildMapOrderMatchesRowByRowInsertion) {
       RebuildMapOrder(&rows, map);
       EXPECT_EQ(TextsOf(map), kept);
       EXPECT_EQ(TextsOf(map), MapOrderByInsertion(rows));
+      // Made in passes over the rows, as a large catalog's is.
+      RebuildMapOrder(&rows, map, 1);
+      EXPECT_EQ(TextsOf(map), kept);
     }
 }
 
