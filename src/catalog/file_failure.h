@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -74,10 +75,8 @@ struct FileContext {
 // ECANCELED and Cancelled() is true.
 class ReadProgress : public FileSystem {
  public:
-  ReadProgress(FileSystem& files,
-               const ProgressFunction& progress,
-               uint64_t total)
-      : files_(files), progress_(progress), total_(total) {}
+  ReadProgress(FileSystem& files, ProgressFunction progress, uint64_t total)
+      : files_(files), progress_(std::move(progress)), total_(total) {}
 
   bool Cancelled() const { return cancelled_; }
   // For the work after the reads (the sort of the rows read): asks
@@ -109,7 +108,8 @@ class ReadProgress : public FileSystem {
 
  private:
   FileSystem& files_;
-  const ProgressFunction& progress_;
+  // A copy: the function it is given may be a temporary.
+  ProgressFunction progress_;
   uint64_t total_;
   uint64_t done_ = 0;
   uint64_t told_ = 0;
