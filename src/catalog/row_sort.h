@@ -88,8 +88,11 @@ void ForEachFetchedAhead(const Rows& rows, Action&& action) {
 
 // Marks a function that counts the bits of words: counting them is one
 // instruction where the processor has it (nearly every x86-64 one), and the
-// function is made twice, the copy for the others counting them in code.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) && \
+// function is made twice, the copy for the others counting them in code
+// (by GCC, outside the sanitizers' builds, whose calls go through tables
+// of their own).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && \
+    !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) &&          \
     !defined(__SANITIZE_THREAD__)
 #define QVN_COUNTS_BITS __attribute__((target_clones("popcnt", "default")))
 #else
