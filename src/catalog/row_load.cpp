@@ -1,5 +1,7 @@
 #include "catalog/row_load.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -661,7 +663,11 @@ std::size_t ChunkBytesFor(off_t size, int threads, const RowLoadOptions& options
 class ChunkReader {
  public:
   ChunkReader(FileSystem& files, int fd, off_t size, std::size_t chunkBytes)
-      : files_(files), fd_(fd), left_(size), chunkBytes_(chunkBytes) {}
+      : files_(files),
+        fd_(fd),
+        left_(size),
+        chunkBytes_(chunkBytes),
+        piece_(Sparse(files, fd, size) ? kSparsePiece : kReadPiece) {}
 
   // The next chunk, in a buffer of buffers' when there is one; false once
   // the file is read. A chunk may hold no line (End is 1).
@@ -673,6 +679,16 @@ class ChunkReader {
  private:
   // Room kept at the end of a chunk for the NUL bytes of a hole.
   static constexpr std::size_t kHoleRoom = kMaxLine + 1;
+  // A file with holes is read in smaller pieces, each of which may run on
+  // into a hole (before the next look for one) and read its NUL bytes.
+  static constexpr std::size_t kSparsePiece = std::size_t{64} << 10;
+
+  // Whether the file has fewer blocks than its size takes: holes.
+  static bool Sparse(FileSystem& files, int fd, off_t size) {
+    struct stat info {};
+    return files.Fstat(fd, info) == 0 &&
+           static_cast<off_t>(info.st_blocks) * 512 < size;
+  }
 
   // The NUL bytes a hole just ahead stands for, appended at used; false
   // when there is none ahead, or the system cannot tell.
@@ -683,6 +699,7 @@ class ChunkReader {
   off_t offset_ = 0;
   off_t left_;
   std::size_t chunkBytes_;
+  std::size_t piece_;
   char carry_[kMaxLine];
   std::size_t carried_ = 0;
   bool carryCut_ = false;
@@ -700,17 +717,10 @@ bool IsLineEnd(char c) {
 bool ChunkReader::SkipHole(char* buffer, std::size_t& used) {
   if (!holesKnown_ || left_ <= 0)
     return false;
-  const off_t data = files_.SeekData(fd_, offset_);
-  off_t hole = 0;
-  if (data >= offset_) {
-    hole = std::min(data - offset_, left_);
-  } else if (data < 0 && errno == ENXIO) {
-    hole = left_;
-  } else {
+  const off_t hole = HoleAt(files_, fd_, offset_, left_);
+  if (hole < 0)
     holesKnown_ = false;
-    return false;
-  }
-  if (hole == 0)
+  if (hole <= 0)
     return false;
   const auto zeros = static_cast<std::size_t>(
       std::min<off_t>(hole, static_cast<off_t>(kHoleRoom)));
@@ -744,7 +754,7 @@ bool ChunkReader::Next(Chunk& chunk, Spares<ChunkBuffer>& buffers) {
     if (SkipHole(buffer, used))
       continue;
     const auto want = static_cast<std::size_t>(std::min<off_t>(
-        left_, static_cast<off_t>(std::min(kReadPiece, limit - used))));
+        left_, static_cast<off_t>(std::min(piece_, limit - used))));
     const ssize_t n = files_.Read(fd_, buffer + used, want);
     if (n < 0) {
       failed_ = true;

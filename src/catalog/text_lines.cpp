@@ -60,18 +60,10 @@ std::size_t LineReader::LineEndAhead() {
 bool LineReader::SkipHole(std::size_t& length, bool& any) {
   if (pos_ < end_ || finished_ || failed_ || left_ <= 0 || !holesKnown_)
     return false;
-  const off_t here = size_ - left_;
-  const off_t data = files_.SeekData(fd_, here);
-  off_t hole = 0;
-  if (data >= here) {
-    hole = std::min(data - here, left_);
-  } else if (data < 0 && errno == ENXIO) {
-    hole = left_;
-  } else {
+  const off_t hole = HoleAt(files_, fd_, size_ - left_, left_);
+  if (hole < 0)
     holesKnown_ = false;
-    return false;
-  }
-  if (hole == 0)
+  if (hole <= 0)
     return false;
   skipLf_ = false;  // a NUL is no LF
   cut_ = cut_ || hole > static_cast<off_t>(kMaxLine - length);
@@ -142,6 +134,15 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     return Result::Line;
   }
   return Result::End;
+}
+
+off_t HoleAt(FileSystem& files, int fd, off_t offset, off_t left) {
+  const off_t data = files.SeekData(fd, offset);
+  if (data >= offset)
+    return std::min(data - offset, left);
+  if (data < 0 && errno == ENXIO)
+    return left;
+  return -1;
 }
 
 bool HoldsText(std::string_view line) {

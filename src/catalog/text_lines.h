@@ -23,6 +23,11 @@
 // such lines.
 bool HoldsText(std::string_view line);
 
+// The bytes of the hole of fd (a sparse file's unwritten part, read as NUL
+// bytes) that starts at offset, at most left: 0 when data is there, -1
+// when the system cannot tell.
+off_t HoleAt(FileSystem& files, int fd, off_t offset, off_t left);
+
 // Calls line(start, length) for each line of the size bytes at text that
 // holds a byte: the runs of bytes between line ends. CR LF, CR alone and LF
 // alone each end a line, and since empty lines are skipped anyway, a run of

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "catalog/row_load.h"
 #include "platform/file_paths.h"
 #include "support/faulty_files.h"
 #include "support/temp_dir.h"
@@ -37,6 +40,32 @@ ReadOutcome ReadLines(FileSystem& files, const std::string& path) {
 }
 
 using Lines = std::vector<std::string>;
+
+// The lines that hold text, as the catalog reader's chunks walk them.
+ReadOutcome WalkLines(FileSystem& files, const std::string& path) {
+  ReadOutcome out;
+  off_t size = 0;
+  const int fd = OpenRegularFile(files, path, size);
+  if (fd < 0)
+    return out;
+  const std::atomic<bool> stop = false;
+  int error = 0;
+  out.failed = !ForEachLineOfFile(
+      files, fd, size, stop,
+      [&](std::string_view line) { out.lines.emplace_back(line); }, {},
+      error);
+  files.Close(fd);
+  return out;
+}
+
+Lines WithText(const Lines& lines) {
+  Lines kept;
+  for (const std::string& line : lines) {
+    if (HoldsText(line))
+      kept.push_back(line);
+  }
+  return kept;
+}
 
 TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
   const std::string longLine(300, 'x');
@@ -203,12 +232,19 @@ TEST(LineReader, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
     EXPECT_FALSE(fromSparse.failed);
     EXPECT_EQ(fromSparse.lines, fromWhole.lines);
 
+    // The catalog reader's chunks take the same lines.
+    CountingFiles chunked;
+    const ReadOutcome fromChunks = WalkLines(chunked, dir / "sparse");
+    EXPECT_FALSE(fromChunks.failed);
+    EXPECT_EQ(fromChunks.lines, WithText(fromWhole.lines));
+
     // Where the file system keeps no holes, everything is read.
     const int fd = ::open((dir / "sparse").c_str(), O_RDONLY);
     const bool holes = ::lseek(fd, 0, SEEK_HOLE) < c.size;
     ::close(fd);
     if (holes) {
       EXPECT_LE(sparse.bytesRead, kMiB / 2);
+      EXPECT_LE(chunked.bytesRead, kMiB / 2);
     }
   }
 }
