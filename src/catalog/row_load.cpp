@@ -595,11 +595,11 @@ bool MergeRuns(std::vector<Run>& runs,
   // Each part takes the fields from one splitter up to the next, from every
   // run; the splitters are fields picked evenly from all the runs, so that
   // the parts are of about one size.
-  // Four parts a thread: each part's rows go into the collection, and its
-  // list goes, as soon as the parts before it are in, so that the lists
-  // of parts held at once are few.
+  // Sixteen parts a thread: each part's rows go into the collection, and
+  // its list goes, as soon as the parts before it are in, so that the
+  // lists of parts held at once are short.
   const std::size_t parts = std::clamp<std::size_t>(
-      total / (4 * kRowsBetweenLooks), 1, 4 * static_cast<std::size_t>(threads));
+      total / (4 * kRowsBetweenLooks), 1, 16 * static_cast<std::size_t>(threads));
   std::vector<FieldKey> samples;
   const std::size_t every = std::max<std::size_t>(1, total / (parts * 64));
   for (const Run& run : runs) {
