@@ -45,6 +45,9 @@ constexpr std::size_t kLargestChunk = std::size_t{2} << 20;
 constexpr std::size_t kLeastLinesPerPiece = std::size_t{1} << 15;
 // Workers and waits look at the stop flag and ask progress this often.
 constexpr std::size_t kRowsBetweenLooks = std::size_t{1} << 14;
+// Catalogs of this many rows or more read out of order get their rows
+// packed in file-name order after the merge.
+constexpr std::size_t kPackFrom = std::size_t{1} << 21;
 // The most rows a collection indexes.
 constexpr std::size_t kMaxRows = std::numeric_limits<int32_t>::max();
 
@@ -542,7 +545,10 @@ class HeldRuns {
     std::size_t bytes = 0;
     for (const char* row : merged.Rows)
       bytes += 1 + static_cast<unsigned char>(row[0]);
-    merged.Storage = std::make_unique_for_overwrite<char[]>(bytes);
+    // With room after the last row, as every run has, for the copies
+    // that take more bytes than a row holds.
+    constexpr std::size_t kRoom = 32;
+    merged.Storage = std::make_unique_for_overwrite<char[]>(bytes + kRoom);
     merged.StorageBytes = bytes;
     char* to = merged.Storage.get();
     for (char*& row : merged.Rows) {
@@ -564,9 +570,42 @@ class HeldRuns {
 
 // The rows of runs in file-name order, into rows, merged on up to threads
 // threads; false when goOn said stop.
+// The rows of a part of the merge, packed in file-name order.
+struct PackedPart {
+  std::unique_ptr<char[]> Storage;
+  std::vector<char*> Rows;
+};
+
+// Copies the rows merged into one block in their order; the rows point
+// there after.
+PackedPart Pack(std::vector<char*> merged) {
+  // Rows shorter than kQuick bytes are copied kQuick bytes at once: a run
+  // has room after its last row, the block after its own.
+  constexpr std::size_t kQuick = 32;
+  PackedPart part;
+  std::size_t bytes = 0;
+  for (const char* row : merged)
+    bytes += 1 + static_cast<unsigned char>(row[0]);
+  part.Storage = std::make_unique_for_overwrite<char[]>(bytes + kQuick);
+  AdviseHugePages(part.Storage.get(), bytes + kQuick);
+  char* to = part.Storage.get();
+  for (char*& row : merged) {
+    const std::size_t n = 1 + static_cast<unsigned char>(row[0]);
+    std::memcpy(to, row, n <= kQuick ? kQuick : n);
+    row = to;
+    to += n;
+  }
+  part.Rows = std::move(merged);
+  return part;
+}
+
+// The rows of runs in file-name order, into rows, which takes their
+// memory, merged on up to threads threads, the rows packed anew when they
+// are packFrom or more; false when goOn said stop.
 template <class GoOn>
 bool MergeRuns(std::vector<Run>& runs,
                int threads,
+               std::size_t packFrom,
                FileOrderCollection& rows,
                GoOn&& goOn) {
   std::size_t total = 0;
@@ -578,7 +617,7 @@ bool MergeRuns(std::vector<Run>& runs,
     rows.Append(sorted.data(), sorted.data() + sorted.size());
   };
   // Runs that follow one another, as those of a file read in order, need
-  // no merge.
+  // no merge: their rows stay where they are.
   bool inOrder = true;
   for (std::size_t r = 1; inOrder && r < runs.size(); ++r) {
     inOrder = runs[r - 1].Rows.empty() || runs[r].Rows.empty() ||
@@ -589,15 +628,19 @@ bool MergeRuns(std::vector<Run>& runs,
     for (Run& run : runs) {
       append(run.Rows);
       run.Rows = std::vector<char*>();
+      rows.Adopt(std::move(run.Storage));
     }
     return true;
   }
   // Each part takes the fields from one splitter up to the next, from every
   // run; the splitters are fields picked evenly from all the runs, so that
-  // the parts are of about one size.
-  // Sixteen parts a thread: each part's rows go into the collection, and
-  // its list goes, as soon as the parts before it are in, so that the
-  // lists of parts held at once are short.
+  // the parts are of about one size. Sixteen parts a thread: each part's
+  // rows go into the collection, and its list goes, as soon as the parts
+  // before it are in, so that the lists of parts held at once are short.
+  // In a large catalog a part's rows are also packed in file-name order
+  // into a block of their own, so that walks and saves go through memory
+  // in order, and the memory of the runs (their rows and their lists)
+  // below where the parts done end in each is given back meanwhile.
   const std::size_t parts = std::clamp<std::size_t>(
       total / (4 * kRowsBetweenLooks), 1, 16 * static_cast<std::size_t>(threads));
   std::vector<FieldKey> samples;
@@ -617,25 +660,65 @@ bool MergeRuns(std::vector<Run>& runs,
                                   return KeyOfRow(row) < key;
                                 });
   };
-  std::atomic<bool> stop = false;
-  Workers<std::vector<char*>> workers(threads, stop);
-  const auto done = [&](std::vector<char*> part) { append(part); };
+  // Every part's ranges, found before any memory is given back.
+  using Range = std::pair<char* const*, char* const*>;
+  std::vector<std::vector<Range>> ranges(parts);
   for (std::size_t p = 0; p < parts; ++p) {
-    std::vector<std::pair<char* const*, char* const*>> ranges;
     for (const Run& run : runs) {
       char* const* from = p == 0 ? run.Rows.data()
                                  : lowerBound(run.Rows, splitters[p - 1]);
       char* const* to = p + 1 == parts ? run.Rows.data() + run.Rows.size()
                                        : lowerBound(run.Rows, splitters[p]);
-      ranges.emplace_back(from, to);
+      ranges[p].emplace_back(from, to);
     }
+  }
+  const bool pack = total >= packFrom;
+  // Where the runs' memory is given back up to: their rows, their lists.
+  std::vector<const char*> rowsGone(runs.size());
+  std::vector<const char*> listsGone(runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    rowsGone[r] = runs[r].Storage.get();
+    listsGone[r] = reinterpret_cast<const char*>(runs[r].Rows.data());
+  }
+  const auto giveBack = [](const char*& gone, const char* upTo) {
+    if (upTo > gone) {
+      ReleasePages(const_cast<char*>(gone), static_cast<std::size_t>(upTo - gone));
+      gone = upTo;
+    }
+  };
+  std::size_t partsDone = 0;
+  std::atomic<bool> stop = false;
+  Workers<PackedPart> workers(threads, stop);
+  const auto done = [&](PackedPart part) {
+    append(part.Rows);
+    if (!pack)
+      return;
+    rows.Adopt(std::move(part.Storage));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const Run& run = runs[r];
+      char* const* to = ranges[partsDone][r].second;
+      const bool last = to == run.Rows.data() + run.Rows.size();
+      giveBack(rowsGone[r], last ? run.Storage.get() + run.StorageBytes : *to);
+      giveBack(listsGone[r], reinterpret_cast<const char*>(to));
+    }
+    ++partsDone;
+  };
+  for (std::size_t p = 0; p < parts; ++p) {
     workers.Add(
-        [ranges = std::move(ranges), &stop] {
-          return MergeRanges(ranges, stop);
+        [&ranges, p, pack, &stop] {
+          std::vector<char*> merged = MergeRanges(ranges[p], stop);
+          return pack ? Pack(std::move(merged))
+                      : PackedPart{nullptr, std::move(merged)};
         },
         done);
   }
-  return workers.Finish(done, goOn) && goOn();
+  if (!workers.Finish(done, goOn) || !goOn())
+    return false;
+  if (!pack) {
+    for (Run& run : runs)
+      rows.Adopt(std::move(run.Storage));
+  }
+  return true;
 }
 
 // The threads and the chunk size for a file of size bytes.
@@ -850,11 +933,10 @@ bool LoadRows(ReadProgress& files,
   }
   std::vector<Run>& runs = held.Runs();
   const bool merged =
-      MergeRuns(runs, threads, rows, [&files] { return files.GoOn(); });
+      MergeRuns(runs, threads, options.PackFrom > 0 ? options.PackFrom : kPackFrom,
+                rows, [&files] { return files.GoOn(); });
   if (!merged)
     return true;
-  for (Run& run : runs)
-    rows.Adopt(std::move(run.Storage));
   notes.RepeatsDropped = offered - static_cast<uint64_t>(rows.Count());
   notes.TextAfterCtrlZ = reader.TextAfterCtrlZ();
   error = reader.Error();

@@ -5,7 +5,9 @@
 // the end, again on several threads, each taking one range of file names.
 // The rows of a chunk read in order (as the program writes them) stay where
 // they were read; those of a chunk read out of order are packed in
-// file-name order, so that walks and saves go through memory in order.
+// file-name order, and those of a large catalog read out of order packed
+// anew as they are merged, so that walks and saves go through memory in
+// order.
 #pragma once
 
 #include <sys/types.h>
@@ -31,6 +33,9 @@ struct RowLoadOptions {
   // The memory the sorted chunks may take before they are looked at for
   // names repeated from one to another; 0 for 32 MiB.
   std::size_t CompactBytes = 0;
+  // The rows of a file read out of order from which they are packed anew
+  // in file-name order once merged; 0 for 2M.
+  std::size_t PackFrom = 0;
 };
 
 // Reads the lines of fd, a regular file of size bytes, into rows, an empty

@@ -43,3 +43,11 @@ void LowerThreadPriority() {
     return;
   setpriority(PRIO_PROCESS, self, std::min(now + kSteps, 19));
 }
+
+void ReleasePages(void* start, std::size_t size) {
+  constexpr uintptr_t kPage = 4096;
+  const auto from = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(start) + size) & ~(kPage - 1);
+  if (to > from)
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}

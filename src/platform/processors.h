@@ -20,3 +20,8 @@ void AdviseHugePages(void* start, std::size_t size);
 // done in the background, so that the thread that answers the user comes
 // first.
 void LowerThreadPriority();
+
+// Gives the system back the memory of the whole pages inside the size
+// bytes at start, which the caller will not read again: they are no longer
+// counted as the process's, and would read as zeros.
+void ReleasePages(void* start, std::size_t size);

@@ -112,11 +112,15 @@ TEST(LoadRows, GivesWhatInsertingTheLinesOneByOneGives) {
     odd += i % 5 == 0 ? "\r\n\r\n" : "\n";
   }
   shapes.push_back({"cut, short and empty lines", odd});
-  // The last two look for repeats between chunks, and merge them, as soon
-  // as the chunks hold more than a few KiB.
-  const RowLoadOptions options[] = {{1, 7},    {1, 1000},  {4, 300},
-                                    {4, 64 << 10}, {3, 0}, {0, 0},
-                                    {1, 2000, 4096}, {4, 700, 4096}};
+  // Two look for repeats between chunks, and merge them, as soon as the
+  // chunks hold more than a few KiB; the last two pack the rows anew as
+  // they are merged, as a large catalog's are, giving back the chunks'
+  // memory meanwhile.
+  const RowLoadOptions options[] = {
+      {1, 7},          {1, 1000},       {4, 300},
+      {4, 64 << 10},   {3, 0},          {0, 0},
+      {1, 2000, 4096}, {4, 700, 4096},  {1, 8 << 10, 0, 1},
+      {4, 32 << 10, 0, 1}};
   TempDir dir;
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -125,7 +129,8 @@ TEST(LoadRows, GivesWhatInsertingTheLinesOneByOneGives) {
     for (const RowLoadOptions& o : options) {
       SCOPED_TRACE(std::to_string(o.Threads) + " threads, chunks of " +
                    std::to_string(o.ChunkBytes) + ", merged from " +
-                   std::to_string(o.CompactBytes));
+                   std::to_string(o.CompactBytes) + ", packed from " +
+                   std::to_string(o.PackFrom));
       const Loaded loaded = Load(dir / "CAT.QVN", o);
       EXPECT_EQ(loaded.Rows, expected);
       uint64_t withText = 0;
@@ -180,6 +185,27 @@ TEST(SelectFirstRows, PicksTheRowsAtBothEndsOfTheOrder) {
     EXPECT_EQ(first.Head, Texts(all.begin(), all.begin() + count));
     EXPECT_EQ(first.Tail, Texts(all.end() - count, all.end()));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows packed anew as they are merged in several parts, the runs' memory
+// given back behind the parts done while later parts still read theirs:
+// the same rows as when they stay where the chunks left them.
+TEST(LoadRows, RowsPackedAnewInPartsAreTheRowsMerged) {
+  std::mt19937 random(17);
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i)
+    bytes += Row(random() % 250000, static_cast<char>('A' + i % 26)) + "\r\n";
+  TempDir dir;
+  WriteBytes(dir / "CAT.QVN", bytes);
+  const Loaded kept = Load(dir / "CAT.QVN", {4, 128 << 10, 0, ~std::size_t{0}});
+  const Loaded packed = Load(dir / "CAT.QVN", {4, 128 << 10, 0, 1});
+  EXPECT_EQ(packed.Rows, kept.Rows);
+  EXPECT_EQ(packed.Notes.RepeatsDropped, kept.Notes.RepeatsDropped);
+  EXPECT_GT(kept.Rows.size(), 150000u);
 }
 
 }  // namespace
