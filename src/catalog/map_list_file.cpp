@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "catalog/row_load.h"
 #include "catalog/row_sort.h"
 #include "catalog/text_lines.h"
 #include "platform/file_paths.h"
@@ -99,23 +101,25 @@ struct StrDisposer {
 // Reads the lines of fd into list, sorted by map code, the first line of a
 // code kept. A line is copied only when its code is new, so memory follows
 // the codes, not the lines; each kept line then goes straight to its place.
-LineReader::Result ReadLines(FileSystem& files,
-                             int fd,
-                             off_t size,
-                             MapList& list,
-                             int& error) {
-  LineReader reader(files, fd, size);
+// False when a read failed: error receives its errno.
+bool ReadLines(FileSystem& files,
+               int fd,
+               off_t size,
+               MapList& list,
+               int& error) {
   SeenCodes seen;
   TCountedStrings kept;
-  std::string_view line;
-  LineReader::Result result;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    if (!HoldsText(line) || !seen.Mark(CodeRank(line)))
-      continue;
-    std::unique_ptr<char, StrDisposer> copy(NewStr(line));
-    kept.AtInsert(kept.Count(), copy.get());
-    copy.release();
-  }
+  const std::atomic<bool> stop = false;
+  const bool readWhole = ForEachLineOfFile(
+      files, fd, size, stop,
+      [&](std::string_view line) {
+        if (!seen.Mark(CodeRank(line)))
+          return;
+        std::unique_ptr<char, StrDisposer> copy(NewStr(line));
+        kept.AtInsert(kept.Count(), copy.get());
+        copy.release();
+      },
+      {}, error);
   seen.CountPlaces();
   // Only empty places are asked for memory: once the lines move, nothing
   // can fail, so each line always has one owner.
@@ -125,8 +129,7 @@ LineReader::Result ReadLines(FileSystem& files,
     list.AtPut(seen.PlaceOf(CodeRank(StrOf(text))), text);
   });
   kept.DeleteAll();
-  error = reader.Error();
-  return result;
+  return readWhole;
 }
 
 }  // namespace
@@ -157,11 +160,11 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
 
   ReadProgress reading(context.Files, context.Progress,
                        static_cast<uint64_t>(size));
-  LineReader::Result result = LineReader::Result::End;
+  bool readWhole = true;
   bool outOfMemory = false;
   int error = 0;
   try {
-    result = ReadLines(reading, fd, size, *list, error);
+    readWhole = ReadLines(reading, fd, size, *list, error);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -173,7 +176,7 @@ std::unique_ptr<MapList> ReadMapListFile(const std::string& catalogFileName,
          mapName,
          {},
          {}});
-  } else if (result == LineReader::Result::Error) {
+  } else if (!readWhole) {
     context.Failures.Report(
         {std::string(kReadErrorText), mapName, ErrorText(error), {}});
   }

@@ -1,8 +1,8 @@
-// Reading the lines of a catalog or map list file. A line ends at CR LF,
-// at CR alone or at LF alone, so that files written on DOS, on old Macs
-// and on Linux all read by their lines. Of a longer line only the first 255
-// bytes are taken. A Ctrl+Z byte ends the file, and the last line may lack
-// its line end.
+// The lines of a catalog or map list file. A line ends at CR LF, at CR
+// alone or at LF alone, so that files written on DOS, on old Macs and on
+// Linux all read by their lines. Of a longer line only the first 255 bytes
+// are taken. A Ctrl+Z byte ends the file, and the last line may lack its
+// line end. The files are read through ForEachLineOfFile (row_load.h).
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -64,58 +63,3 @@ void ForEachLineIn(const char* text, std::size_t size, Line&& line) {
   if (size > start)
     line(text + start, size - start);
 }
-
-class LineReader {
- public:
-  enum class Result { Line, End, Error };
-
-  // Reads fd, a regular file of the given size, never past that size.
-  LineReader(FileSystem& files, int fd, off_t size);
-
-  // The next line; the view stays valid until the next call. An empty
-  // line is returned as such.
-  Result Next(std::string_view& line);
-
-  // Whether the line last handed out was longer than 255 bytes, and so
-  // cut.
-  bool LineCut() const { return cut_; }
-  // Whether a Ctrl+Z ended the reading before the last byte of the file.
-  bool TextAfterCtrlZ() const { return textAfterCtrlZ_; }
-  // The errno of a failed read, once Next gave Result::Error.
-  int Error() const { return error_; }
-
- private:
-  // Where the line that starts at pos_ ends in the buffer: the place of
-  // the first CR or LF from pos_ on, or end_ when there is none.
-  std::size_t LineEndAhead();
-  // Makes at least one unread byte available; false at the end or on error.
-  bool Fill();
-  // Passes over a hole of the file just ahead (a sparse file's unwritten
-  // part, read as NUL bytes, which end no line): the part of it the line
-  // can still take is added to it, the rest is not read. False when there
-  // is no hole ahead, or the system cannot tell.
-  bool SkipHole(std::size_t& length, bool& any);
-
-  FileSystem& files_;
-  int fd_;
-  off_t size_;
-  off_t left_;  // bytes of the file not read yet
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool failed_ = false;
-  int error_ = 0;
-  bool finished_ = false;   // Ctrl+Z or the physical end met
-  bool skipLf_ = false;     // the previous line ended at a CR
-  bool holesKnown_ = true;  // the system tells where holes are
-  bool cut_ = false;  // the line being read is longer than 255 bytes
-  // The next CR and LF at or after pos_ in the buffer (end_ for none), as
-  // last found; kUnknown once the buffer is refilled. Each is searched for
-  // again only once passed, so a buffer without CR (or without LF) is
-  // searched for it once, not once a line.
-  static constexpr std::size_t kUnknown = ~std::size_t{0};
-  std::size_t crAt_ = kUnknown;
-  std::size_t lfAt_ = kUnknown;
-  bool textAfterCtrlZ_ = false;
-  char line_[255];
-};

@@ -101,7 +101,8 @@ TEST_F(MapListFileTest, AReadFailureNamesTheMapListAndKeepsEarlierLines) {
   std::string bytes;
   for (int i = 0; i < 100; ++i)
     bytes += "A" + std::to_string(10 + i % 90) + " x\r\n";
-  bytes += std::string(100000, 'y');
+  // Then more than a read takes.
+  bytes += std::string(std::size_t{2} << 20, 'y');
   WriteBytes(dir / "CAT.MAP", bytes);
   files.Fail(FaultyFiles::kRead, 2, EIO);
   const auto list = Read("CAT.QVN");

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/catalog_collections.h"
+#include "catalog/catalog_file.h"
 #include "catalog/row_load.h"
 #include "platform/file_paths.h"
 #include "support/faulty_files.h"
@@ -22,26 +24,10 @@ struct ReadOutcome {
   bool failed = false;
 };
 
-ReadOutcome ReadLines(FileSystem& files, const std::string& path) {
-  ReadOutcome out;
-  off_t size = 0;
-  const int fd = OpenRegularFile(files, path, size);
-  if (fd < 0)
-    return out;
-  LineReader reader(files, fd, size);
-  std::string_view line;
-  LineReader::Result result;
-  while ((result = reader.Next(line)) == LineReader::Result::Line) {
-    out.lines.emplace_back(line);
-  }
-  out.failed = result == LineReader::Result::Error;
-  files.Close(fd);
-  return out;
-}
-
 using Lines = std::vector<std::string>;
 
-// The lines that hold text, as the catalog reader's chunks walk them.
+// The lines that hold text, as the readers of catalogs and map lists walk
+// them.
 ReadOutcome WalkLines(FileSystem& files, const std::string& path) {
   ReadOutcome out;
   off_t size = 0;
@@ -58,16 +44,7 @@ ReadOutcome WalkLines(FileSystem& files, const std::string& path) {
   return out;
 }
 
-Lines WithText(const Lines& lines) {
-  Lines kept;
-  for (const std::string& line : lines) {
-    if (HoldsText(line))
-      kept.push_back(line);
-  }
-  return kept;
-}
-
-TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
+TEST(FileLines, FollowLineRulesWhateverTheReadSizes) {
   const std::string longLine(300, 'x');
   struct Case {
     const char* name;
@@ -80,10 +57,12 @@ TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
       {"CR alone ends a line", "AB\rCD\r", {"AB", "CD"}},
       {"LF alone ends a line", "AB\nCD\n", {"AB", "CD"}},
       {"mixed line ends", "A\nB\r\nC\rD", {"A", "B", "C", "D"}},
-      {"LF after LF gives an empty line", "A\n\nB", {"A", "", "B"}},
-      {"only the first LF after CR is skipped", "A\r\n\nB\r\n", {"A", "", "B"}},
-      {"LF CR gives an empty line", "A\n\rB", {"A", "", "B"}},
-      {"CR CR LF gives an empty line", "A\r\r\nB", {"A", "", "B"}},
+      {"LF after LF gives an empty line, skipped", "A\n\nB", {"A", "B"}},
+      {"only the first LF after CR is skipped", "A\r\n\nB\r\n", {"A", "B"}},
+      {"LF CR gives an empty line, skipped", "A\n\rB", {"A", "B"}},
+      {"CR CR LF gives an empty line, skipped", "A\r\r\nB", {"A", "B"}},
+      {"lines of NUL bytes only are skipped",
+       std::string("A\r\n\0\0\r\nB", 8), {"A", "B"}},
       {"Ctrl+Z ends the file",
        "AB\r\nC\x1a"
        "D\r\nEF\r\n",
@@ -107,14 +86,15 @@ TEST(LineReader, FollowsTheLineRulesWhateverTheReadSizes) {
       WriteBytes(dir / "f", c.bytes);
       FaultyFiles files;
       files.ShortReads = chunk;
-      const ReadOutcome out = ReadLines(files, dir / "f");
+      const ReadOutcome out = WalkLines(files, dir / "f");
       EXPECT_FALSE(out.failed);
       EXPECT_EQ(out.lines, c.lines);
     }
   }
 }
 
-TEST(LineReader, TellsWhatItLeftOut) {
+// What a read of a catalog leaves out of the lines.
+TEST(FileLines, TheLoadTellsWhatItLeftOut) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -140,30 +120,32 @@ TEST(LineReader, TellsWhatItLeftOut) {
       off_t size = 0;
       const int fd = OpenRegularFile(files, dir / "f", size);
       ASSERT_GE(fd, 0);
-      LineReader reader(files, fd, size);
-      std::string_view line;
-      uint64_t cut = 0;
-      while (reader.Next(line) == LineReader::Result::Line)
-        cut += reader.LineCut() ? 1 : 0;
+      ReadProgress reading(files, {}, static_cast<uint64_t>(size));
+      FileOrderCollection rows;
+      CatalogReadNotes notes;
+      int error = 0;
+      EXPECT_TRUE(LoadRows(reading, fd, size, rows, notes, error));
       files.Close(fd);
-      EXPECT_EQ(cut, c.cut);
-      EXPECT_EQ(reader.TextAfterCtrlZ(), c.afterCtrlZ);
+      EXPECT_EQ(notes.LinesCut, c.cut);
+      EXPECT_EQ(notes.TextAfterCtrlZ, c.afterCtrlZ);
     }
   }
 }
 
-TEST(LineReader, AReadFailureEndsTheLinesWithAnError) {
+TEST(FileLines, AReadFailureEndsTheLinesWithAnError) {
   TempDir dir;
+  // Large enough to take several reads.
+  constexpr std::size_t kLines = 400000;
   std::string bytes;
-  for (int i = 0; i < 20000; ++i)
+  for (std::size_t i = 0; i < kLines; ++i)
     bytes += "LINE\r\n";
   WriteBytes(dir / "f", bytes);
   FaultyFiles files;
   files.Fail(FaultyFiles::kRead, 2, EIO);
-  const ReadOutcome out = ReadLines(files, dir / "f");
+  const ReadOutcome out = WalkLines(files, dir / "f");
   EXPECT_TRUE(out.failed);
   EXPECT_FALSE(out.lines.empty());
-  EXPECT_LT(out.lines.size(), 20000u);
+  EXPECT_LT(out.lines.size(), kLines);
 }
 
 // The bytes a read asks the system for.
@@ -197,7 +179,7 @@ bool WriteSparse(const std::string& path,
 // The holes of a sparse file read as the NUL bytes they stand for, lines
 // running into them, through them and out of them as in the same bytes
 // written whole; but the holes are not read.
-TEST(LineReader, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
+TEST(FileLines, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
   constexpr off_t kMiB = off_t{1} << 20;
   struct Case {
     const char* name;
@@ -226,17 +208,11 @@ TEST(LineReader, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
     WriteBytes(dir / "whole", whole);
 
     CountingFiles sparse;
-    const ReadOutcome fromSparse = ReadLines(sparse, dir / "sparse");
+    const ReadOutcome fromSparse = WalkLines(sparse, dir / "sparse");
     FileSystem plain;
-    const ReadOutcome fromWhole = ReadLines(plain, dir / "whole");
+    const ReadOutcome fromWhole = WalkLines(plain, dir / "whole");
     EXPECT_FALSE(fromSparse.failed);
     EXPECT_EQ(fromSparse.lines, fromWhole.lines);
-
-    // The catalog reader's chunks take the same lines.
-    CountingFiles chunked;
-    const ReadOutcome fromChunks = WalkLines(chunked, dir / "sparse");
-    EXPECT_FALSE(fromChunks.failed);
-    EXPECT_EQ(fromChunks.lines, WithText(fromWhole.lines));
 
     // Where the file system keeps no holes, everything is read.
     const int fd = ::open((dir / "sparse").c_str(), O_RDONLY);
@@ -244,7 +220,6 @@ TEST(LineReader, HolesOfASparseFileReadAsNulBytesWithoutBeingRead) {
     ::close(fd);
     if (holes) {
       EXPECT_LE(sparse.bytesRead, kMiB / 2);
-      EXPECT_LE(chunked.bytesRead, kMiB / 2);
     }
   }
 }
