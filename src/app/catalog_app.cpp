@@ -174,10 +174,11 @@ void CatalogApp::UpdateCommands() {
 }
 
 void CatalogApp::Idle() {
-  // Catalogs whose reads are done take in their rows; then, whatever
+  // Catalogs whose reads are done take in their rows (the windows are
+  // looked at only while a read goes on); then, whatever
   // changed since the last idle moment, the focus, a window's rows or its
   // order, the commands follow the window in front now.
-  if (Desktop != nullptr) {
+  if (Desktop != nullptr && services_.ReadsGoingOn > 0) {
     Desktop->ForEach([](TView* view) {
       if (auto* window = dynamic_cast<CatalogWindow*>(view))
         window->PollRead();
@@ -189,14 +190,7 @@ void CatalogApp::Idle() {
 
 int CatalogApp::IdleWaitMs() const {
   constexpr int kReadLooks = 10;
-  bool reading = false;
-  if (Desktop != nullptr) {
-    Desktop->ForEach([&](TView* view) {
-      const auto* window = dynamic_cast<const CatalogWindow*>(view);
-      reading = reading || (window != nullptr && window->Document().Loading());
-    });
-  }
-  return reading ? kReadLooks : TApplication::IdleWaitMs();
+  return services_.ReadsGoingOn > 0 ? kReadLooks : TApplication::IdleWaitMs();
 }
 
 void CatalogApp::HandleEvent(TEvent& event) {

@@ -37,6 +37,9 @@ struct CatalogServices : TStreamContext {
   // The application's count of catalog windows in existence; it outlives
   // every window.
   int16_t& WindowCount;
+  // How many windows have a read going on, on a thread of its own, for
+  // the idle moments to look at.
+  int ReadsGoingOn = 0;
 };
 
 // The full path of a directory typed into a line (as the locale spells

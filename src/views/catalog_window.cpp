@@ -38,7 +38,14 @@ CatalogWindow::CatalogWindow(const TRect& bounds, CatalogServices& services)
 }
 
 CatalogWindow::~CatalogWindow() {
+  UncountRead();
   --windowCount_;
+}
+
+void CatalogWindow::UncountRead() {
+  if (readCounted_)
+    --Services.ReadsGoingOn;
+  readCounted_ = false;
 }
 
 void CatalogWindow::ResetState() {
@@ -56,7 +63,8 @@ void CatalogWindow::UpdateTitle() {
 }
 
 void CatalogWindow::ClearCatalog() {
-  catalog_.Clear();
+  catalog_.Clear();  // stops a read that goes on
+  UncountRead();
   RowsReplaced(0);
   ResetState();
 }
@@ -145,6 +153,8 @@ void CatalogWindow::ReadCatalog(const std::string& name) {
       return;
     }
     catalog_.ShowFirstRows();
+    ++Services.ReadsGoingOn;
+    readCounted_ = true;
   }
   // The boxes below run while the window shows the rows just read.
   RowsReplaced(catalog_.Count());
@@ -196,6 +206,7 @@ void CatalogWindow::FinishRead() {
       Services.Files, holdBoxes_ ? heldFailures_ : Services.Failures,
       Services.SpareDir};
   const bool read = catalog_.FinishRead(context, notes);
+  UncountRead();
   RowsReplaced(catalog_.Count());
   if (read && !focused.empty() && catalog_.Count() > 0) {
     FocusItem(catalog_.PlaceOf(Order, focused));

@@ -185,6 +185,9 @@ class CatalogWindow : public CollectionListWindow {
   static bool MovesFocus(const TEvent& event);
   // Whether the rows shown and focused are among those known.
   bool ShowsKnownRows() const;
+  // The read that the window counts in the services' ReadsGoingOn ended,
+  // or was stopped.
+  void UncountRead();
   // read of the file name, with the progress box of long reads; its
   // result.
   bool Reading(const std::string& name,
@@ -241,6 +244,8 @@ class CatalogWindow : public CollectionListWindow {
   Catalog catalog_;
   HeldFailures heldFailures_;
   bool holdBoxes_ = false;
+  // The window counts its read in the services' ReadsGoingOn.
+  bool readCounted_ = false;
   std::vector<std::function<void()>> untold_;
   // The count of catalog windows, which outlives the window.
   int16_t& windowCount_;

@@ -208,6 +208,7 @@ TEST_F(CatalogFixture, ALargeCatalogIsShownWhileItIsRead) {
       std::make_unique<CatalogWindow>(TRect(0, 0, 60, 20), slow)));
   w->OpenFile(dir / "BIG.QVN");
   ASSERT_TRUE(w->Document().Loading());
+  EXPECT_EQ(slow.ReadsGoingOn, 1) << "for the idle moments to look at";
   EXPECT_EQ(w->FileName(), dir / "BIG.QVN");
   EXPECT_FALSE(w->IsModified());
   EXPECT_EQ(StrOf(w->Document().At(kFileNameOrder, 0)), rows[0]);
@@ -228,6 +229,7 @@ TEST_F(CatalogFixture, ALargeCatalogIsShownWhileItIsRead) {
   for (int i = 0; i < 40; ++i)
     Press(*w, kbPgUp);
   EXPECT_FALSE(w->Document().Loading());
+  EXPECT_EQ(slow.ReadsGoingOn, 0);
   EXPECT_EQ(w->Document().Count(), static_cast<int32_t>(rows.size()));
   EXPECT_EQ(StrOf(w->CurrentRow()), rows[rows.size() - 2 - 40 * 17]);
   EXPECT_TRUE(w->Document().OrdersAgree());
@@ -241,8 +243,10 @@ TEST_F(CatalogFixture, ALargeCatalogIsShownWhileItIsRead) {
   second->OpenFile(dir / "BIG.QVN");
   ASSERT_TRUE(second->Document().Loading());
   closing.Open();
+  ASSERT_EQ(other.ReadsGoingOn, 1);
   second->Close();
   CollectDestroyed();
+  EXPECT_EQ(other.ReadsGoingOn, 0);
   EXPECT_EQ(windowCount, 1);
   EXPECT_TRUE(sink.messages.empty());
   w->Close();
